@@ -1,0 +1,151 @@
+// The one door to the outside world.  Game code calls these where the original program called
+// the operating system, with the same meaning; nothing outside src/platform/ names SDL,
+// FluidSynth or the OS directly.  Two backends implement it: sdl/ (a real window, keyboard,
+// gamepad and audio device) and headless/ (no window or device, a deterministic virtual clock
+// and keys scripted from a file), chosen once by `platform::start`.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+// ---- start-up -------------------------------------------------------------------------------
+
+struct Options {
+    bool headless = false;
+    bool fullscreen = true;      // borderless fullscreen on the desktop; --windowed clears it
+    int scale = 2;               // window scale with --windowed
+    std::string inputFile;       // headless: scripted key events, "MS KEY down|up" per line
+    std::string dataRoot = ".";  // every game path resolves below it
+    std::string configDir;       // empty: $XDG_CONFIG_HOME/vemto, else ~/.config/vemto
+    std::string soundfont;       // --soundfont; empty: SDL_SOUNDFONTS, then the system's
+    bool verbose = false;        // log each missing or rejected file once
+};
+
+// Chooses the backend and remembers the options.  Creates no window yet.
+void configure(const Options& options);
+const Options& options();
+bool isHeadless();
+
+// ---- window and messages --------------------------------------------------------------------
+
+// The messages the window procedure receives (see shell/window.h).
+enum MessageType : int {
+    MessageNone = 0,
+    MessageDestroy,     // the window is going away: release everything, then postQuit(0)
+    MessageSetFocus,    // the window got the keyboard focus back
+    MessageSysKeyDown,  // a system key (Alt or Ctrl with Alt); `param` is the key code
+    MessageMusicEnded,  // the music sequencer finished; `param` is the notification code
+    MessageQuit,        // posted by postQuit; `param` is the exit code
+    MessageKeyDown,     // any other key went down; `param` is the virtual-key code
+};
+
+// Notification code of a piece of music that played to its end.
+constexpr int kMusicNotifySuccessful = 1;
+
+struct Message {
+    int type = MessageNone;
+    int param = 0;
+};
+
+// Creates the main window (or, headless, nothing visible).  0 on failure.
+int createWindow(const char* title, int width, int height);
+void destroyWindow();  // posts MessageDestroy through the queue
+bool windowExists();
+void toggleFullscreen();
+
+// Peek without removing: 1 when a message is waiting.  Pumps the OS event queue first.
+int peekMessage();
+// Blocking get: waits for a message and removes it; 0 when it is the quit message.
+int getMessage(Message& out);
+void postMessage(const Message& message);
+void postQuit(int code);
+
+// ---- keys -----------------------------------------------------------------------------------
+
+// Virtual-key codes the game reads.
+enum VirtualKey : int {
+    VkReturn = 0x0D,
+    VkTab = 0x09,
+    VkShift = 0x10,
+    VkControl = 0x11,
+    VkMenu = 0x12,  // Alt
+    VkEscape = 0x1B,
+    VkSpace = 0x20,
+    VkLeft = 0x25,
+    VkUp = 0x26,
+    VkRight = 0x27,
+    VkDown = 0x28,
+    VkLWin = 0x5B,
+    VkX = 0x58,
+    VkZ = 0x5A,
+};
+
+// Asynchronous key state: bit 15 set while the key is down now; bit 0 set when the key was
+// pressed since the previous query of that key.  Keyboard and gamepad both feed it.
+int16_t asyncKeyState(int virtualKey);
+
+// ---- clocks ---------------------------------------------------------------------------------
+
+uint64_t performanceCounter();  // counts microseconds (headless: virtual)
+uint32_t timeGetTime();         // milliseconds of the multimedia timer
+uint32_t tickCount();           // milliseconds of the system tick count
+// Lets a waiting loop give the time away: sleeps while more than about 2 ms remain and returns
+// at once for the last moment, so the caller spins only briefly.  Headless: advances the
+// virtual clock by `remainingMicroseconds` at once.
+void relax(uint64_t remainingMicroseconds);
+
+// ---- display --------------------------------------------------------------------------------
+
+// Shows a 640 x 480 (or any size) 16-bit frame scaled to the window, aspect kept.  `is565`
+// selects 5-6-5 or 5-5-5 pixels; `pitch` is in bytes.  `vsync` waits for the display.
+void presentFrame(const uint16_t* pixels, int width, int height, int pitch, bool is565, bool vsync);
+// Writes a 16-bit frame as an 8-bit RGB PNG, widening channels by bit replication.
+bool writePng(const std::string& path, const uint16_t* pixels, int width, int height, int pitch,
+              bool is565);
+
+// ---- audio ----------------------------------------------------------------------------------
+
+// Fills `frames` stereo frames of signed 16-bit samples at the device rate.  Runs on the audio
+// thread; it is the only code that does.
+using AudioCallback = void (*)(int16_t* out, int frames, void* user);
+struct AudioFormat {
+    int sampleRate = 44100;
+    int channels = 2;
+};
+// 1 when a device was opened (and `got` filled), 0 when there is none (headless: always 0).
+int openAudioDevice(AudioCallback callback, void* user, AudioFormat& got);
+void closeAudioDevice();
+void lockAudio();
+void unlockAudio();
+
+// ---- message box ----------------------------------------------------------------------------
+
+// Text and caption are code page 949 bytes; shown as UTF-8 (headless: on stderr).
+void messageBox(const char* textCp949, const char* captionCp949);
+
+// ---- files ----------------------------------------------------------------------------------
+
+// Turns a game path such as "DATA//STAGE02.PRJ", "SOUND\JMP.WSW" or "music\MUSIC01.MSD" into
+// a path below the data root, matching each component without regard to case.  Absolute paths
+// and ".." components are refused (empty result).  A file that does not exist resolves to the
+// case-preserved path below the root so callers can still report it.
+std::string resolveGamePath(const std::string& gamePath);
+std::string resolveGamePathBelow(const std::string& root, const std::string& gamePath);
+// fopen of a resolved game path; nullptr when refused or missing.  Logs once with --verbose.
+FILE* openGameFile(const std::string& gamePath, const char* mode = "rb");
+// Reads a whole game file; false when refused or missing.
+bool readGameFile(const std::string& gamePath, std::string& contents);
+// The user config directory (created when missing).
+std::string configDirectory();
+
+// ---- logging --------------------------------------------------------------------------------
+
+// One line on stderr with --verbose, at most once per distinct text.
+void logVerboseOnce(const std::string& line);
+// One line on stderr always, at most once per distinct text (no device, no soundfont, ...).
+void logOnce(const std::string& line);
+
+}  // namespace platform
