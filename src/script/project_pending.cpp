@@ -2,6 +2,6 @@
 // module replaces this file.
 #include "script/project.h"
 
-void loadProject(const char*) {}
-void suspendProject() {}
-void resumeProject() {}
+int loadProject(const char*) { return 0; }
+int suspendProject() { return 0; }
+int resumeProject() { return 0; }
