@@ -1,0 +1,3 @@
+#include "shell/pending_calls.h"
+
+void clearSpaceStop() {}
