@@ -1,0 +1,3 @@
+#include "world/kinds/behaviours.h"
+
+KindBehaviour behaviourFor(int32_t) { return nullptr; }
