@@ -1,0 +1,119 @@
+// The tile set (tile sheet, terrain classes, transparency flags) and the five-layer tile map.
+#include "assets/tiles.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "assets/byte_reader.h"
+#include "assets/images.h"
+#include "platform/platform.h"
+#include "render/layers.h"
+#include "world/camera.h"
+
+TileSet tileSet;
+TileMap tileMap;
+
+namespace {
+
+// Tiles larger than any sheet, and maps beyond these sizes, are lying files: refusing them
+// keeps every pixel size and cell index inside int32 and the allocation bounded.
+constexpr int32_t kMaxTileSize = 4096;
+constexpr int32_t kMaxMapSide = 65535;
+constexpr int64_t kMaxMapCells = int64_t{1} << 22;
+
+}  // namespace
+
+int readTileSetFile(TileSet& set, const std::string& bytes) {
+    ByteReader in(bytes);
+    char name[sizeof set.imageName];
+    in.readBytes(name, sizeof name);
+    name[sizeof name - 1] = 0;
+    int32_t w = in.int32OrZero(), h = in.int32OrZero();
+    if (w <= 0 || h <= 0 || w > kMaxTileSize || h > kMaxTileSize) {
+        platform::logVerboseOnce("tile set: tile size " + std::to_string(w) + "x" +
+                                 std::to_string(h) + " refused");
+        return 0;
+    }
+    std::memcpy(set.imageName, name, sizeof name);
+    set.tileWidth = w;
+    set.tileHeight = h;
+    in.readBytes(set.terrain, sizeof set.terrain);
+    in.readBytes(set.transparent, sizeof set.transparent);
+    return 1;
+}
+
+int loadTileSet(const char* name) {
+    if (!name) return 0;
+    std::string bytes;
+    if (!platform::readGameFile(std::string("data//") + name, bytes)) return 0;
+    if (!readTileSetFile(tileSet, bytes)) return 0;
+    releaseTileSet();
+    int32_t width = 0;
+    tileSet.image = loadImage(tileSet.imageName, &width);
+    if (tileSet.image) {
+        setSourceColourKey(tileSet.image, 0);
+        tileSet.tilesPerRow = width / tileSet.tileWidth;
+    }
+    return 1;
+}
+
+int readTileMapFile(TileMap& map, const std::string& bytes) {
+    ByteReader in(bytes);
+    int32_t w = in.int32OrZero(), h = in.int32OrZero();
+    if (w < 0 || h < 0 || w > kMaxMapSide || h > kMaxMapSide || int64_t{w} * h > kMaxMapCells) {
+        platform::logVerboseOnce("tile map: size " + std::to_string(w) + "x" + std::to_string(h) +
+                                 " refused");
+        return 0;
+    }
+    map.width = w;
+    map.height = h;
+    const size_t cells = static_cast<size_t>(w) * h;
+    for (std::vector<uint16_t>& layer : map.layers) {
+        // Cells the file does not hold are empty.
+        layer.assign(cells, 0);
+        size_t n = std::min(cells, in.remaining() / 2);
+        for (size_t i = 0; i < n; ++i) layer[i] = readLe16(in.data + in.pos + 2 * i);
+        in.skip(2 * cells);
+    }
+    return 1;
+}
+
+int loadTileMap(const char* name) {
+    if (!name) return 0;
+    std::string bytes;
+    if (!platform::readGameFile(std::string("data//") + name, bytes)) return 0;
+    releaseTileMap();
+    if (!readTileMapFile(tileMap, bytes)) return 0;
+    tileMap.pixelWidth = tileMap.width * tileSet.tileWidth;
+    tileMap.pixelHeight = tileMap.height * tileSet.tileHeight;
+    updateScrollLimits();
+    camera.x = camera.y = camera.previousX = camera.previousY = 0;
+    return 1;
+}
+
+void releaseTileMap() {
+    for (std::vector<uint16_t>& layer : tileMap.layers) {
+        layer.clear();
+        layer.shrink_to_fit();
+    }
+}
+
+void releaseTileSet() {
+    if (tileSet.image) releaseSurface(tileSet.image);
+}
+
+void resetTileSet() {
+    releaseTileSet();
+    std::memset(tileSet.imageName, 0, sizeof tileSet.imageName);
+    tileSet.tileWidth = tileSet.tileHeight = 16;
+    std::memset(tileSet.terrain, 0, sizeof tileSet.terrain);
+    std::memset(tileSet.transparent, 0, sizeof tileSet.transparent);
+    tileSet.tilesPerRow = 0;
+}
+
+void resetTileMap() {
+    releaseTileMap();
+    tileMap.width = tileMap.height = 100;
+    tileMap.pixelWidth = tileMap.width * tileSet.tileWidth;
+    tileMap.pixelHeight = tileMap.height * tileSet.tileHeight;
+}

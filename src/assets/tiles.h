@@ -1,0 +1,60 @@
+// The stage scenery: one tile set (the tile sheet with per-tile terrain and transparency)
+// and one five-layer tile map, process-wide.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "render/display.h"
+
+constexpr int kTileTableSize = 20000;
+constexpr int kMapLayers = 5;
+
+struct TileSet {
+    char imageName[100] = {};
+    int32_t tileWidth = 16;
+    int32_t tileHeight = 16;
+    uint8_t terrain[kTileTableSize] = {};
+    uint8_t transparent[kTileTableSize] = {};
+    Surface* image = nullptr;
+    int32_t tilesPerRow = 0;
+};
+
+struct TileMap {
+    int32_t width = 100;
+    int32_t height = 100;
+    // Cell of column x, row y at index y * width + x.  Empty when the layer is not loaded.
+    // 0 = no tile, n >= 1 = tile n - 1.
+    std::vector<uint16_t> layers[kMapLayers];
+    int32_t pixelWidth = 1600;
+    int32_t pixelHeight = 1600;
+};
+
+extern TileSet tileSet;
+extern TileMap tileMap;
+
+int loadTileSet(const char* name);
+int loadTileMap(const char* name);
+void releaseTileMap();
+void releaseTileSet();
+void resetTileSet();
+void resetTileMap();
+
+// Tile number of a cell value: -1 for an empty cell (0) and for tiles beyond the per-tile
+// tables, which count as empty everywhere.
+inline int32_t cellTile(uint16_t cell) {
+    int32_t t = static_cast<int32_t>(cell) - 1;
+    return t < kTileTableSize ? t : -1;
+}
+// Terrain class of a cell value (0 for empty cells).
+inline uint8_t cellTerrain(uint16_t cell) {
+    int32_t t = cellTile(cell);
+    return t < 0 ? 0 : tileSet.terrain[t];
+}
+
+// The byte-reading parts of the loaders, shared with the inspectors and fuzzers.
+// 0 when the file is refused (tile size of 0 or less); the set is then unchanged.
+int readTileSetFile(TileSet& set, const std::string& bytes);
+// 0 when the announced size is refused; short files are zero-filled.
+int readTileMapFile(TileMap& map, const std::string& bytes);

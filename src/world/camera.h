@@ -1,0 +1,25 @@
+// The camera: the world pixel shown at the top-left corner of the view.
+#pragma once
+
+#include <cstdint>
+
+struct Camera {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t previousX = 0;
+    int32_t previousY = 0;
+};
+
+extern Camera camera;
+
+void resetCamera();
+// Follows the player with the script's dead zone; runs first in every object update pass.
+void updateCamera();
+
+// The dead-zone rule on explicit inputs (updateCamera feeds it the player record, the
+// script's `manualMode` and `scrollArea`, and the view's scroll limits).
+struct DeadZone {
+    int32_t left = 200, top = 200, right = 440, bottom = 380;
+};
+void followPoint(Camera& cam, double px, double py, int manualMode, const DeadZone& zone,
+                 int32_t maxScrollX, int32_t maxScrollY);
