@@ -1,0 +1,162 @@
+// The MIDI synthesiser over FluidSynth.  The player takes its time from the samples rendered
+// ("sample" timing), so a piece advances only as audio is produced: the same on the device,
+// offline in the music tool and in the tests.
+#include "platform/synth.h"
+
+#include <fluidsynth.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+struct Synth {
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    fluid_player_t* player = nullptr;
+    bool ended = false;
+    std::vector<float> scratch;  // sized once, so rendering never allocates
+};
+
+namespace {
+
+constexpr int kScratchFrames = 1024;
+
+const char* const kSystemSoundfonts[] = {
+    "/usr/share/sounds/sf2/default-GM.sf2",
+    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",
+    "/usr/share/soundfonts/default.sf2",
+};
+
+bool isFile(const std::string& path) {
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// FluidSynth's chatter goes to the verbose log rather than straight to the terminal.
+void logFromSynth(int, const char* message, void*) {
+    logVerboseOnce(std::string("fluidsynth: ") + (message ? message : ""));
+}
+
+void quietSynthLog() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+        fluid_set_log_function(level, logFromSynth, nullptr);
+}
+
+void dropPlayer(Synth* s) {
+    if (!s->player) return;
+    fluid_player_stop(s->player);
+    delete_fluid_player(s->player);
+    s->player = nullptr;
+}
+
+std::atomic<int> gMusicEnded{0};
+
+}  // namespace
+
+std::string findSoundfont() {
+    if (!options().soundfont.empty()) return options().soundfont;
+    if (const char* env = std::getenv("SDL_SOUNDFONTS")) {
+        // A ';'-separated list, as SDL_mixer reads it; the first existing file wins.
+        std::string list = env;
+        size_t start = 0;
+        while (start <= list.size()) {
+            size_t end = list.find(';', start);
+            if (end == std::string::npos) end = list.size();
+            std::string path = list.substr(start, end - start);
+            if (isFile(path)) return path;
+            start = end + 1;
+        }
+    }
+    for (const char* path : kSystemSoundfonts)
+        if (isFile(path)) return path;
+    return "";
+}
+
+Synth* openSynth(const std::string& soundfontPath, int sampleRate) {
+    if (!isFile(soundfontPath) || sampleRate <= 0) return nullptr;
+    quietSynthLog();
+    Synth* s = new Synth;
+    s->settings = new_fluid_settings();
+    if (s->settings) {
+        fluid_settings_setnum(s->settings, "synth.sample-rate", double(sampleRate));
+        fluid_settings_setstr(s->settings, "player.timing-source", "sample");
+        // The mixer is the only caller; no thread of FluidSynth's own renders.
+        fluid_settings_setint(s->settings, "synth.cpu-cores", 1);
+        s->synth = new_fluid_synth(s->settings);
+    }
+    if (!s->synth || fluid_synth_sfload(s->synth, soundfontPath.c_str(), 1) == FLUID_FAILED) {
+        closeSynth(s);
+        return nullptr;
+    }
+    s->scratch.resize(size_t(kScratchFrames) * 2);
+    return s;
+}
+
+void closeSynth(Synth* s) {
+    if (!s) return;
+    dropPlayer(s);
+    if (s->synth) delete_fluid_synth(s->synth);
+    if (s->settings) delete_fluid_settings(s->settings);
+    delete s;
+}
+
+int synthStart(Synth* s, const std::string& midi) {
+    if (!s) return 0;
+    synthStop(s);
+    if (midi.size() < 14 || std::memcmp(midi.data(), "MThd", 4)) return 0;
+    s->player = new_fluid_player(s->synth);
+    if (!s->player) return 0;
+    if (fluid_player_add_mem(s->player, midi.data(), midi.size()) != FLUID_OK ||
+        fluid_player_play(s->player) != FLUID_OK) {
+        dropPlayer(s);
+        return 0;
+    }
+    s->ended = false;
+    return 1;
+}
+
+void synthStop(Synth* s) {
+    if (!s) return;
+    dropPlayer(s);
+    fluid_synth_all_sounds_off(s->synth, -1);
+    fluid_synth_system_reset(s->synth);
+    s->ended = false;
+}
+
+int synthRender(Synth* s, int32_t* mix, int frames) {
+    if (!s) return 0;
+    float* buf = s->scratch.data();
+    while (frames > 0) {
+        const int n = frames < kScratchFrames ? frames : kScratchFrames;
+        fluid_synth_write_float(s->synth, n, buf, 0, 2, buf, 1, 2);
+        for (int i = 0; i < n * 2; ++i) {
+            float v = buf[i] * 32767.0f;
+            v = v > 32767.0f ? 32767.0f : (v < -32768.0f ? -32768.0f : v);
+            mix[i] += int32_t(std::lrintf(v));
+        }
+        mix += n * 2;
+        frames -= n;
+    }
+    if (s->player && !s->ended && fluid_player_get_status(s->player) == FLUID_PLAYER_DONE) {
+        s->ended = true;
+        return 1;
+    }
+    return 0;
+}
+
+void signalMusicEnded() { gMusicEnded.store(1); }
+void withdrawMusicEnded() { gMusicEnded.store(0); }
+int takeMusicEnded() { return gMusicEnded.exchange(0); }
+
+}  // namespace platform
