@@ -22,6 +22,7 @@ struct Options {
     std::string configDir;       // empty: $XDG_CONFIG_HOME/vemto, else ~/.config/vemto
     std::string soundfont;       // --soundfont; empty: SDL_SOUNDFONTS, then the system's
     bool verbose = false;        // log each missing or rejected file once
+    int pixelFormat = 565;       // --pixel-format: the 16-bit layout the display reports, 565 or 555
 };
 
 // Chooses the backend and remembers the options.  Creates no window yet.
@@ -36,7 +37,9 @@ enum MessageType : int {
     MessageNone = 0,
     MessageDestroy,     // the window is going away: release everything, then postQuit(0)
     MessageSetFocus,    // the window got the keyboard focus back
-    MessageSysKeyDown,  // a system key (Alt or Ctrl with Alt); `param` is the key code
+    MessageSysKeyDown,  // Alt itself, or any key while Alt is down; `param` is the key code as
+                        // the keyboard gives it (VkMenu, VkControl, ...): replacing Alt and
+                        // Ctrl by X and Z is the window procedure's business
     MessageMusicEnded,  // the music sequencer finished; `param` is the notification code
     MessageQuit,        // posted by postQuit; `param` is the exit code
     MessageKeyDown,     // any other key went down; `param` is the virtual-key code
@@ -50,18 +53,27 @@ struct Message {
     int param = 0;
 };
 
-// Creates the main window (or, headless, nothing visible).  0 on failure.
+// Creates the main window (or, headless, nothing visible), shows it and hides the cursor.
+// 0 on failure, after one line on stderr saying why and pointing to --headless.  Headless, a
+// bad --input file is reported as `file:line: message` and the process exits with code 2.
 int createWindow(const char* title, int width, int height);
-void destroyWindow();  // posts MessageDestroy through the queue
+void destroyWindow();  // closes the window and posts MessageDestroy through the queue
 bool windowExists();
-void toggleFullscreen();
+void toggleFullscreen();  // also bound to F11 inside the platform layer
+void hideWindow();
+// Gives the window the keyboard focus and brings it back from being minimised.
+void restoreWindow();
 
 // Peek without removing: 1 when a message is waiting.  Pumps the OS event queue first.
 int peekMessage();
-// Blocking get: waits for a message and removes it; 0 when it is the quit message.
+// Blocking get: waits for a message and removes it; 0 when it is the quit message.  Headless
+// there is nobody to wait for: an empty queue gives a MessageNone at once.
 int getMessage(Message& out);
+// Safe from any thread (the audio module posts MessageMusicEnded from its own).
 void postMessage(const Message& message);
 void postQuit(int code);
+// Drops every waiting message (tests, and a fresh start after the window is gone).
+void clearMessages();
 
 // ---- keys -----------------------------------------------------------------------------------
 
@@ -84,7 +96,9 @@ enum VirtualKey : int {
 };
 
 // Asynchronous key state: bit 15 set while the key is down now; bit 0 set when the key was
-// pressed since the previous query of that key.  Keyboard and gamepad both feed it.
+// pressed since the previous query of that key.  Keyboard and gamepad both feed it (d-pad =
+// arrows, A = Ctrl, X = Alt, Y = Space, Start = Enter, Back = ESC).  The left Windows key never
+// reaches the game: it always reads as up.
 int16_t asyncKeyState(int virtualKey);
 
 // ---- clocks ---------------------------------------------------------------------------------
@@ -99,12 +113,21 @@ void relax(uint64_t remainingMicroseconds);
 
 // ---- display --------------------------------------------------------------------------------
 
+// The 16-bit layout the display hands out, as the pixel-layout probe would find it: 5-6-5
+// unless the options ask for 5-5-5.
+bool displayIs565();
+
 // Shows a 640 x 480 (or any size) 16-bit frame scaled to the window, aspect kept.  `is565`
-// selects 5-6-5 or 5-5-5 pixels; `pitch` is in bytes.  `vsync` waits for the display.
+// selects 5-6-5 or 5-5-5 pixels; `pitch` is in bytes.  `vsync` waits for the display
+// (headless: moves the virtual clock on to the next 1/60 s boundary after the previous
+// vsync present, when it is not there yet).  The frame is kept for `saveLastFrame` and F12.
 void presentFrame(const uint16_t* pixels, int width, int height, int pitch, bool is565, bool vsync);
 // Writes a 16-bit frame as an 8-bit RGB PNG, widening channels by bit replication.
 bool writePng(const std::string& path, const uint16_t* pixels, int width, int height, int pitch,
               bool is565);
+// Writes the last presented frame as a PNG; false when nothing was presented yet or the file
+// cannot be written.
+bool saveLastFrame(const std::string& path);
 
 // ---- audio ----------------------------------------------------------------------------------
 

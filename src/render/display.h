@@ -2,6 +2,7 @@
 // its off-screen images stood, and the handful of operations every drawing module is built on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -64,4 +65,6 @@ void releaseSurface(Surface*& surface);
 int32_t matchColour(Surface* surface, int32_t colour);
 int setSourceColourKey(Surface* surface, int32_t colour);
 void releaseDisplay();
+// Releases the surfaces and puts every field back to its program-start value.
+void resetDisplaySurfaces();
 void releaseEverything();

@@ -1,0 +1,153 @@
+// Headless keys: events scripted in an input file, "MS KEY down|up" per line, applied when
+// the virtual clock reaches their time.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/headless/headless.h"
+
+namespace platform::headless {
+
+namespace {
+
+struct KeyName {
+    const char* name;
+    int virtualKey;
+};
+
+const KeyName kKeyNames[] = {
+    {"UP", VkUp},           {"DOWN", VkDown},       {"LEFT", VkLeft},   {"RIGHT", VkRight},
+    {"RETURN", VkReturn},   {"SPACE", VkSpace},     {"CONTROL", VkControl},
+    {"MENU", VkMenu},       {"ESCAPE", VkEscape},   {"TAB", VkTab},     {"LWIN", VkLWin},
+};
+
+struct KeyEvent {
+    uint64_t time = 0;  // virtual microseconds
+    int virtualKey = 0;
+    bool down = false;
+};
+
+std::vector<KeyEvent> gEvents;
+size_t gNextEvent = 0;
+bool gDown[256] = {};
+bool gPressedSinceQuery[256] = {};
+
+std::string upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+int keyByName(const std::string& name) {
+    std::string wanted = upper(name);
+    for (const KeyName& key : kKeyNames) {
+        if (wanted == key.name) return key.virtualKey;
+    }
+    return -1;
+}
+
+// The messages the SDL backend would post for the same key, so the window procedure sees
+// the same traffic in both.
+void postKeyMessage(int virtualKey) {
+    if (virtualKey == VkMenu || gDown[VkMenu]) {
+        postMessage(Message{MessageSysKeyDown, virtualKey});
+    } else {
+        postMessage(Message{MessageKeyDown, virtualKey});
+    }
+}
+
+void apply(const KeyEvent& event) {
+    // The left Windows key never reaches the game.
+    if (event.virtualKey == VkLWin) return;
+    if (event.down) {
+        gPressedSinceQuery[event.virtualKey] = true;
+        if (!gDown[event.virtualKey]) postKeyMessage(event.virtualKey);
+    }
+    gDown[event.virtualKey] = event.down;
+}
+
+void applyDueEvents() {
+    while (gNextEvent < gEvents.size() && gEvents[gNextEvent].time <= now()) {
+        apply(gEvents[gNextEvent++]);
+    }
+}
+
+}  // namespace
+
+void resetInput() {
+    gEvents.clear();
+    gNextEvent = 0;
+    std::fill(std::begin(gDown), std::end(gDown), false);
+    std::fill(std::begin(gPressedSinceQuery), std::end(gPressedSinceQuery), false);
+}
+
+bool parseInputScript(const std::string& name, const std::string& text, std::string& error) {
+    std::vector<KeyEvent> events;
+    std::istringstream lines(text);
+    std::string line;
+    int lineNumber = 0;
+    auto fail = [&](const std::string& message) {
+        error = name + ":" + std::to_string(lineNumber) + ": " + message;
+        return false;
+    };
+    while (std::getline(lines, line)) {
+        ++lineNumber;
+        size_t hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::vector<std::string> tokens;
+        for (std::string word; words >> word;) tokens.push_back(word);
+        if (tokens.empty()) continue;
+        if (tokens.size() != 3) return fail("expected \"MS KEY down|up\"");
+
+        const std::string& ms = tokens[0];
+        // Up to 12 digits: far beyond any run, and the microseconds cannot overflow.
+        if (ms.empty() || ms.size() > 12 ||
+            !std::all_of(ms.begin(), ms.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            return fail("bad time \"" + ms + "\" (milliseconds since start)");
+        }
+        KeyEvent event;
+        event.time = std::stoull(ms) * 1000;
+        event.virtualKey = keyByName(tokens[1]);
+        if (event.virtualKey < 0) return fail("unknown key \"" + tokens[1] + "\"");
+        std::string action = upper(tokens[2]);
+        if (action != "DOWN" && action != "UP") {
+            return fail("expected down or up, not \"" + tokens[2] + "\"");
+        }
+        event.down = action == "DOWN";
+        if (!events.empty() && event.time < events.back().time) {
+            return fail("time " + ms + " is earlier than the line before");
+        }
+        events.push_back(event);
+    }
+    resetInput();
+    gEvents = std::move(events);
+    return true;
+}
+
+bool loadInputScript(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ":0: cannot read the input file";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parseInputScript(path, text.str(), error);
+}
+
+void pumpEvents() { applyDueEvents(); }
+
+int16_t asyncKeyState(int virtualKey) {
+    applyDueEvents();
+    if (virtualKey < 0 || virtualKey > 255) return 0;
+    uint16_t state = gDown[virtualKey] ? 0x8000 : 0;
+    if (gPressedSinceQuery[virtualKey]) state |= 1;
+    gPressedSinceQuery[virtualKey] = false;
+    return static_cast<int16_t>(state);
+}
+
+}  // namespace platform::headless

@@ -1,0 +1,245 @@
+// The SDL window: creation, the OS event queue turned into the game's messages, and the
+// presentation of 16-bit frames scaled to the window.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/sdl/sdl_internal.h"
+#include "platform/viewport.h"
+
+namespace platform::sdl {
+
+namespace {
+
+SDL_Window* gWindow = nullptr;
+SDL_Renderer* gRenderer = nullptr;
+SDL_Texture* gTexture = nullptr;
+int gTextureWidth = 0, gTextureHeight = 0;
+bool gTexture565 = true;
+bool gVsync = true;
+int gFrameWidth = 640, gFrameHeight = 480;
+
+void reportNoDisplay(const char* what) {
+    std::fprintf(stderr,
+                 "plombira: cannot open a display (%s: %s); run with --headless to play without "
+                 "a window\n",
+                 what, SDL_GetError());
+}
+
+bool isFullscreen() {
+    return gWindow && (SDL_GetWindowFlags(gWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void saveScreenshot() {
+    std::string dir = configDirectory();
+    for (int n = 1; n <= 9999; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/plombira-%04d.png", n);
+        std::string path = dir + name;
+        if (FILE* existing = std::fopen(path.c_str(), "rb")) {
+            std::fclose(existing);
+            continue;
+        }
+        if (saveLastFrame(path)) {
+            std::fprintf(stderr, "plombira: screenshot %s\n", path.c_str());
+        } else {
+            logOnce("cannot write a screenshot to " + path);
+        }
+        return;
+    }
+    logOnce("no free screenshot name left in " + dir);
+}
+
+void handleKey(const SDL_KeyboardEvent& key) {
+    // F11 and F12 belong to the platform layer; the game never sees them.
+    if (key.keysym.scancode == SDL_SCANCODE_F11 || key.keysym.scancode == SDL_SCANCODE_F12) {
+        if (key.state == SDL_PRESSED && !key.repeat) {
+            if (key.keysym.scancode == SDL_SCANCODE_F11) {
+                toggleFullscreen();
+            } else {
+                saveScreenshot();
+            }
+        }
+        return;
+    }
+    int virtualKey = noteKeyboardKey(key);
+    if (virtualKey == 0 || key.state != SDL_PRESSED || key.repeat) return;
+    // As on the original system: Alt itself, and any key pressed while Alt is down, are
+    // system keys.
+    bool alt = virtualKey == VkMenu || (key.keysym.mod & KMOD_ALT) != 0;
+    postMessage(Message{alt ? MessageSysKeyDown : MessageKeyDown, virtualKey});
+}
+
+void handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            destroyWindow();
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                destroyWindow();
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                postMessage(Message{MessageSetFocus, 0});
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                // Keys released while another window has the focus never arrive here.
+                releaseKeys();
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            handleKey(event.key);
+            break;
+        default:
+            handleControllerEvent(event);
+            break;
+    }
+}
+
+bool ensureTexture(int width, int height, bool is565) {
+    if (gTexture && gTextureWidth == width && gTextureHeight == height && gTexture565 == is565) {
+        return true;
+    }
+    if (gTexture) SDL_DestroyTexture(gTexture);
+    // The frame's own layout: uploading needs no conversion per pixel.
+    gTexture = SDL_CreateTexture(gRenderer,
+                                 is565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555,
+                                 SDL_TEXTUREACCESS_STREAMING, width, height);
+    gTextureWidth = width;
+    gTextureHeight = height;
+    gTexture565 = is565;
+    return gTexture != nullptr;
+}
+
+}  // namespace
+
+int createWindow(const char* title, int width, int height) {
+    if (gWindow) return 1;
+    gFrameWidth = width;
+    gFrameHeight = height;
+    // The window class name of the original program, where the desktop lets us name it.
+    setenv("SDL_VIDEO_X11_WMCLASS", "PLOMBIRA", 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "PLOMBIRA", 0);
+    // Losing the focus (the Windows key opening a desktop menu, say) must not minimise a
+    // fullscreen game.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        reportNoDisplay("video");
+        return 0;
+    }
+    // A pad is welcome but not needed.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+
+    const Options& opts = options();
+    int scale = opts.scale < 1 ? 1 : opts.scale;
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    int w = width * scale, h = height * scale;
+    if (opts.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        w = width;
+        h = height;
+    }
+    gWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!gWindow) {
+        reportNoDisplay("window");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return 0;
+    }
+    gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!gRenderer) gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_SOFTWARE);
+    if (!gRenderer) {
+        reportNoDisplay("renderer");
+        SDL_DestroyWindow(gWindow);
+        gWindow = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return 0;
+    }
+    gVsync = true;
+    SDL_ShowWindow(gWindow);
+    SDL_RaiseWindow(gWindow);
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_SetRenderDrawColor(gRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(gRenderer);
+    SDL_RenderPresent(gRenderer);
+    return 1;
+}
+
+void destroyWindow() {
+    if (!gWindow) return;
+    if (gTexture) SDL_DestroyTexture(gTexture);
+    if (gRenderer) SDL_DestroyRenderer(gRenderer);
+    SDL_DestroyWindow(gWindow);
+    gTexture = nullptr;
+    gRenderer = nullptr;
+    gWindow = nullptr;
+    closeControllers();
+    releaseKeys();
+    postMessage(Message{MessageDestroy, 0});
+}
+
+bool windowExists() { return gWindow != nullptr; }
+
+void toggleFullscreen() {
+    if (!gWindow) return;
+    if (isFullscreen()) {
+        SDL_SetWindowFullscreen(gWindow, 0);
+        int scale = options().scale < 1 ? 1 : options().scale;
+        SDL_SetWindowSize(gWindow, gFrameWidth * scale, gFrameHeight * scale);
+        SDL_SetWindowPosition(gWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    } else {
+        SDL_SetWindowFullscreen(gWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    SDL_ShowCursor(SDL_DISABLE);
+}
+
+void hideWindow() {
+    if (gWindow) SDL_HideWindow(gWindow);
+}
+
+void restoreWindow() {
+    if (!gWindow) return;
+    if (SDL_GetWindowFlags(gWindow) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(gWindow);
+    SDL_RaiseWindow(gWindow);
+}
+
+void pumpEvents() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleEvent(event);
+}
+
+void waitForEvent(int milliseconds) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        SDL_Delay(static_cast<Uint32>(milliseconds));
+        return;
+    }
+    SDL_WaitEventTimeout(nullptr, milliseconds);
+}
+
+void presentFrame(const uint16_t* pixels, int width, int height, int pitch, bool is565,
+                  bool vsync) {
+    if (!gRenderer || !pixels || width <= 0 || height <= 0) return;
+    if (!ensureTexture(width, height, is565)) return;
+    if (vsync != gVsync) {
+        SDL_RenderSetVSync(gRenderer, vsync ? 1 : 0);
+        gVsync = vsync;
+    }
+    SDL_UpdateTexture(gTexture, nullptr, pixels, pitch);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(gRenderer, &outW, &outH);
+    ViewportRect fit = fitFrame(outW, outH, width, height);
+    SDL_Rect dest{fit.x, fit.y, fit.width, fit.height};
+    SDL_SetRenderDrawColor(gRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(gRenderer);
+    SDL_RenderCopy(gRenderer, gTexture, nullptr, &dest);
+    SDL_RenderPresent(gRenderer);
+}
+
+void messageBox(const char* textUtf8, const char* captionUtf8) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, captionUtf8, textUtf8, gWindow) != 0) {
+        std::fprintf(stderr, "%s: %s\n", captionUtf8, textUtf8);
+    }
+}
+
+}  // namespace platform::sdl

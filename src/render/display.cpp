@@ -1,0 +1,270 @@
+// The display over our own software surfaces.  Each operation keeps the meaning the drawing
+// modules rely on: a flip swaps front and back, so after it the back buffer holds the frame
+// before last; keyed copies skip the source's key pixel; images never get lost.
+#include "render/display.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/platform.h"
+
+DisplaySurfaces display;
+
+namespace {
+
+// Larger than any picture the game has; a request beyond it is a corrupt file, and refusing
+// it keeps a bad header from asking for gigabytes.
+constexpr int kMaxSurfaceSide = 16384;
+constexpr int64_t kMaxSurfacePixels = int64_t{1} << 26;
+
+// The display's own way of storing a GDI colour (0x00BBGGRR), as a device context writing a
+// pixel would store it.
+uint16_t storeColour(int32_t colour) {
+    int red = colour & 0xFF, green = (colour >> 8) & 0xFF, blue = (colour >> 16) & 0xFF;
+    if (platform::displayIs565()) {
+        return static_cast<uint16_t>(((red >> 3) << 11) | ((green >> 2) << 5) | (blue >> 3));
+    }
+    return static_cast<uint16_t>(((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3));
+}
+
+bool validSurface(const Surface* s) {
+    return s && s->width > 0 && s->height > 0 && !s->pixels.empty();
+}
+
+// A rectangle (right and bottom exclusive) that lies inside the surface.  A copy that asks
+// for anything else copies nothing, as a blit without a clipper refuses it.
+bool insideSurface(const Surface* s, const ScreenRect& r) {
+    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
+           r.right <= s->width && r.bottom <= s->height;
+}
+
+Surface* newSurface(int width, int height) {
+    if (width <= 0 || height <= 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide ||
+        int64_t{width} * height > kMaxSurfacePixels) {
+        return nullptr;
+    }
+    Surface* s = new (std::nothrow) Surface;
+    if (!s) return nullptr;
+    s->width = width;
+    s->height = height;
+    // Rows start on 8-byte boundaries: the pitch is not always twice the width, which keeps
+    // every caller honest about it.
+    s->pitch = ((width * 2) + 7) & ~7;
+    try {
+        s->pixels.assign(static_cast<size_t>(s->pitch / 2) * height, 0);
+    } catch (const std::bad_alloc&) {
+        delete s;
+        return nullptr;
+    }
+    return s;
+}
+
+void presentSurface(const Surface* s, bool vsync) {
+    platform::presentFrame(s->pixels.data(), s->width, s->height, s->pitch, display.is565 != 0,
+                           vsync);
+}
+
+}  // namespace
+
+void resetDisplaySurfaces() {
+    releaseDisplay();
+    display = DisplaySurfaces{};
+}
+
+int openDisplay(int width, int height, int bitsPerPixel) {
+    // Empty the asset tables first: tile-map layers, tile set, image slots and sprite-set
+    // slots.  These calls join here as the asset module provides its reset operations.
+    // ASSET-RESETS: resetTileMap(); resetTileSet(); resetImageSlots(); resetSpriteSets();
+    releaseDisplay();
+
+    display.directDraw = true;
+    if (!setDisplayMode(width, height, bitsPerPixel)) return 0;
+    display.backRect = ScreenRect{0, 0, width, height};
+    // CLIP-RECT: setClipRect(0, 0, width - 1, height - 1) once the layer module provides it.
+    display.colourDepth = bitsPerPixel;
+    display.screenWidth = width;
+    display.screenHeight = height;
+    return 1;
+}
+
+int setDisplayMode(int width, int height, int bitsPerPixel) {
+    if (bitsPerPixel != 16) return fatalDisplayExit();
+    display.primary = newSurface(width, height);
+    if (!display.primary) return fatalDisplayExit();
+    display.backBuffer = newSurface(width, height);
+    if (!display.backBuffer) return fatalDisplayExit();
+
+    // Pixel-layout probe: write white the way the display stores colours and read the value
+    // back; 5-5-5 stores it as 0x7FFF.
+    display.backBuffer->pixels[0] = storeColour(0x00FFFFFF);
+    if (!lockBackBuffer()) return fatalDisplayExit();
+    uint16_t white = display.lockedPixels[0];
+    unlockBackBuffer();
+    display.backBuffer->pixels[0] = 0;
+    display.is565 = white == 0xFFFF ? 1 : 0;
+    return 1;
+}
+
+int fatalDisplayExit() {
+    platform::hideWindow();
+    // "다이렉트-X를 설치해주십시오" in code page 949.
+    platform::messageBox(
+        "\xB4\xD9\xC0\xCC\xB7\xBA\xC6\xAE-X\xB8\xA6 \xBC\xB3\xC4\xA1\xC7\xD8\xC1\xD6\xBD\xCA"
+        "\xBD\xC3\xBF\xC0",
+        "plombira");
+    platform::destroyWindow();
+    releaseDisplay();
+    return 0;
+}
+
+uint16_t packColour(int red, int green, int blue) {
+    if (display.is565) {
+        return static_cast<uint16_t>(((red >> 3) << 11) | ((green >> 2) << 5) | (blue >> 3));
+    }
+    return static_cast<uint16_t>(((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3));
+}
+
+void busyWait(uint32_t milliseconds) {
+    uint32_t start = platform::tickCount();
+    for (;;) {
+        // Unsigned: the difference stays right when the tick count wraps past zero.
+        uint32_t elapsed = platform::tickCount() - start;
+        if (elapsed >= milliseconds) return;
+        platform::relax(static_cast<uint64_t>(milliseconds - elapsed) * 1000);
+    }
+}
+
+int present(int flip) {
+    if (!validSurface(display.primary) || !validSurface(display.backBuffer)) return 1;
+    if (flip) {
+        std::swap(display.primary, display.backBuffer);
+        presentSurface(display.primary, true);
+        return 0;
+    }
+    const ScreenRect& r = display.backRect;
+    if (insideSurface(display.backBuffer, r) && r.right <= display.primary->width &&
+        r.bottom <= display.primary->height) {
+        size_t bytes = static_cast<size_t>(r.right - r.left) * 2;
+        for (int y = r.top; y < r.bottom; ++y) {
+            std::memcpy(display.primary->row(y - r.top), display.backBuffer->row(y) + r.left,
+                        bytes);
+        }
+    }
+    presentSurface(display.primary, false);
+    return 0;
+}
+
+int lockBackBuffer() {
+    if (!validSurface(display.backBuffer)) return 0;
+    display.lockedPixels = display.backBuffer->pixels.data();
+    display.lockedPitch = display.backBuffer->pitch;
+    return 1;
+}
+
+// Software surfaces need no unlocking; the pair stays so drawing code keeps its shape.
+void unlockBackBuffer() {}
+
+void fillBackBuffer(uint16_t pixel) {
+    Surface* back = display.backBuffer;
+    if (!validSurface(back)) return;
+    std::fill(back->pixels.begin(), back->pixels.end(), pixel);
+}
+
+void copyToBackBuffer(int x, int y, const Surface* source, const ScreenRect& sourceRect,
+                      int keyed) {
+    Surface* back = display.backBuffer;
+    if (!validSurface(back) || !validSurface(source) || !insideSurface(source, sourceRect)) {
+        return;
+    }
+    int width = sourceRect.right - sourceRect.left;
+    int height = sourceRect.bottom - sourceRect.top;
+    if (x < 0 || y < 0 || x + width > back->width || y + height > back->height) return;
+
+    if (!keyed || !source->hasColourKey) {
+        size_t bytes = static_cast<size_t>(width) * 2;
+        for (int row = 0; row < height; ++row) {
+            std::memcpy(back->row(y + row) + x, source->row(sourceRect.top + row) + sourceRect.left,
+                        bytes);
+        }
+        return;
+    }
+    const uint16_t key = source->colourKey;
+    for (int row = 0; row < height; ++row) {
+        const uint16_t* from = source->row(sourceRect.top + row) + sourceRect.left;
+        uint16_t* to = back->row(y + row) + x;
+        for (int i = 0; i < width; ++i) {
+            uint16_t p = from[i];
+            if (p != key) to[i] = p;
+        }
+    }
+}
+
+void copyMirroredToBackBuffer(const ScreenRect& destRect, const Surface* source,
+                              const ScreenRect& sourceRect) {
+    Surface* back = display.backBuffer;
+    if (!validSurface(back) || !validSurface(source) || !insideSurface(source, sourceRect) ||
+        !insideSurface(back, destRect)) {
+        return;
+    }
+    int sourceWidth = sourceRect.right - sourceRect.left;
+    int sourceHeight = sourceRect.bottom - sourceRect.top;
+    int destWidth = destRect.right - destRect.left;
+    int destHeight = destRect.bottom - destRect.top;
+    const bool keyed = source->hasColourKey;
+    const uint16_t key = source->colourKey;
+    for (int row = 0; row < destHeight; ++row) {
+        // A destination of another size stretches, nearest source pixel.
+        int sourceRow = sourceRect.top + static_cast<int>(int64_t{row} * sourceHeight / destHeight);
+        const uint16_t* from = source->row(sourceRow) + sourceRect.left;
+        uint16_t* to = back->row(destRect.top + row) + destRect.left;
+        for (int i = 0; i < destWidth; ++i) {
+            int sourceColumn =
+                sourceWidth - 1 - static_cast<int>(int64_t{i} * sourceWidth / destWidth);
+            uint16_t p = from[sourceColumn];
+            if (!keyed || p != key) to[i] = p;
+        }
+    }
+}
+
+Surface* createImageSurface(int width, int height) { return newSurface(width, height); }
+
+void releaseSurface(Surface*& surface) {
+    delete surface;
+    surface = nullptr;
+}
+
+int32_t matchColour(Surface* surface, int32_t colour) {
+    if (!validSurface(surface)) return -1;
+    uint16_t remembered = surface->pixels[0];
+    if (colour != kNoColour) surface->pixels[0] = storeColour(colour);
+    int32_t value = surface->pixels[0] & 0xFFFF;
+    if (colour != kNoColour) surface->pixels[0] = remembered;
+    return value;
+}
+
+int setSourceColourKey(Surface* surface, int32_t colour) {
+    if (!surface) return 1;
+    int32_t key = matchColour(surface, colour);
+    // A surface that cannot be read gets the failure value as its key, cut to 16 bits.
+    surface->colourKey = static_cast<uint16_t>(key);
+    surface->hasColourKey = true;
+    return 0;
+}
+
+void releaseDisplay() {
+    if (!display.directDraw) return;
+    // The back buffer belongs to the flip chain and goes with the primary.
+    releaseSurface(display.primary);
+    releaseSurface(display.backBuffer);
+    display.lockedPixels = nullptr;
+    display.directDraw = false;
+}
+
+void releaseEverything() {
+    // The asset and sound releases join here, in this order, as their modules land:
+    // RELEASE-ASSETS: releaseTileMap(); releaseTileSet(); releaseAllSpriteSets();
+    //                 releaseAllImages();
+    // RELEASE-SOUND:  releaseAllSounds(); releaseSoundDevice();
+    releaseDisplay();
+}
