@@ -1,0 +1,431 @@
+// The interpreter's pass loop and its own commands: modes, flow, variables, waits, speech,
+// menus, random numbers, key tests, global variables and project flow.  The commands that act
+// on the stage are in world_commands.cpp; all of them dispatch through one table.
+#include "script/interpreter.h"
+
+#include <cstring>
+
+#include "audio/sound.h"
+#include "common/random.h"
+#include "platform/platform.h"
+#include "render/display.h"
+#include "render/layers.h"
+#include "script/keywords.h"
+#include "script/project.h"
+#include "script/world_commands.h"
+#include "shell/keys.h"
+#include "world/camera.h"
+#include "world/objects.h"
+
+ScriptState scriptState;
+
+namespace {
+const ScriptState kScriptStateAtStart{};
+}  // namespace
+
+void resetScriptState() { std::memcpy(&scriptState, &kScriptStateAtStart, sizeof scriptState); }
+
+void clearScriptRegisters() {
+    clearVariables();
+    scriptState.followObject = -1;
+    scriptState.speechSavedMode = 0;
+    scriptState.selectSavedMode = 0;
+    scriptState.menuCursor = 0;
+    scriptState.menuCount = 0;
+    scriptState.manualMode = 1;
+    scriptState.delayRunning = 0;
+}
+
+// ---- operand decoding ---------------------------------------------------------------------
+
+int32_t readOperand() {
+    const int32_t pc = scriptState.pc++;
+    // A failed compilation can leave a cut-off instruction at the very end of the stream.
+    if (pc < 0 || pc >= kCodeSize) return 0;
+    return scriptProgram.code[pc];
+}
+
+int32_t decodeValue(int32_t code, int32_t threshold) {
+    if (code >= threshold) return code - 1000;
+    if (code < 0 || code >= kMaxVariables) return 0;
+    return variableTable.values[code];
+}
+
+int32_t readValue() { return decodeValue(readOperand(), 1000); }
+int32_t readValueOrNone() { return decodeValue(readOperand(), 999); }
+
+int32_t* readVariable() {
+    const int32_t index = readOperand();
+    if (index < 0 || index >= kMaxVariables) return nullptr;
+    return &variableTable.values[index];
+}
+
+const char* readString(int32_t* storedLength) {
+    const int32_t length = readOperand();
+    const int32_t offset = readOperand();
+    if (storedLength) *storedLength = 0;
+    if (length < 1 || offset < 0 || offset > kStringPoolSize - length ||
+        scriptProgram.strings[offset + length - 1] != 0) {
+        return "";
+    }
+    if (storedLength) *storedLength = length;
+    return scriptProgram.strings + offset;
+}
+
+namespace {
+
+// Puts `pc` back on the opcode of the instruction being executed, so it runs again.
+void repeatInstruction(int32_t opcode) { scriptState.pc -= keywordForOpcode(opcode)->size; }
+
+void copyText(char* out, int32_t outSize, const char* text) {
+    std::strncpy(out, text, static_cast<size_t>(outSize) - 1);
+    out[outSize - 1] = 0;
+}
+
+void releaseStageSoundsIfAvailable() {
+    if (soundBank.soundAvailable == 1) releaseStageSounds();
+}
+
+bool enterOrSpacePressed() {
+    return keyState[KeyEnter].pressed != 0 || keyState[KeySpace].pressed != 0;
+}
+
+// ---- modes and rate ---------------------------------------------------------------------
+
+int32_t commandManualMode(ObjectTable&) {
+    scriptState.manualMode = 1;
+    return kPassContinues;
+}
+
+int32_t commandAutoMode(ObjectTable&) {
+    scriptState.manualMode = 0;
+    return kPassContinues;
+}
+
+int32_t commandFrameRate(ObjectTable&) {
+    scriptState.frameRate = readValue();
+    frameClock.start(scriptState.frameRate);
+    return kPassEnds;
+}
+
+// ---- waits: speech, delay, selection ------------------------------------------------------
+
+int32_t commandSpeak(ObjectTable&) {
+    copyText(scriptState.speechLine1, kSpeechLineSize, readString());
+    copyText(scriptState.speechLine2, kSpeechLineSize, readString());
+    // The player control stops while the speech waits; the mode in force comes back after.
+    if (scriptState.speechSavedMode == 0) {
+        scriptState.speechSavedMode = scriptState.manualMode + 1;
+        scriptState.manualMode = 0;
+    }
+    if (enterOrSpacePressed()) {
+        frameClock.start(scriptState.frameRate);
+        scriptState.manualMode = scriptState.speechSavedMode - 1;
+        scriptState.faceSet = -1;
+        scriptState.speechSavedMode = 0;
+    } else {
+        repeatInstruction(OpSpeak);
+    }
+    return kPassEnds;
+}
+
+int32_t commandDelay(ObjectTable&) {
+    const uint32_t milliseconds = static_cast<uint32_t>(readValue());
+    const uint32_t now = platform::tickCount();
+    if (scriptState.delayRunning == 0) scriptState.delayStart = now;
+    scriptState.delayRunning = 1;
+    // Unsigned throughout: the tick count wraps, and a negative delay never ends.
+    if (now - scriptState.delayStart > milliseconds) {
+        scriptState.delayRunning = 0;
+    } else {
+        repeatInstruction(OpDelay);
+    }
+    return kPassEnds;
+}
+
+int32_t commandMenu(ObjectTable&) {
+    int32_t length = 0;
+    const char* text = readString(&length);
+    if (scriptState.menuCount < 0 || scriptState.menuCount >= kMenuCapacity ||
+        length > kMenuItemSize) {
+        return kPassContinues;
+    }
+    copyText(scriptState.menuItems[scriptState.menuCount], kMenuItemSize, text);
+    ++scriptState.menuCount;
+    return kPassContinues;
+}
+
+int32_t commandSelect(ObjectTable&) {
+    int32_t* variable = readVariable();
+    if (!variable) return kPassContinues;
+    if (scriptState.selectSavedMode == 0) {
+        scriptState.selectSavedMode = scriptState.manualMode + 1;
+        scriptState.manualMode = 0;
+    }
+    if (enterOrSpacePressed()) {
+        busyWait(500);
+        frameClock.start(scriptState.frameRate);
+        *variable = scriptState.menuCursor;
+        scriptState.manualMode = scriptState.selectSavedMode - 1;
+        scriptState.selectSavedMode = 0;
+        scriptState.menuCount = 0;
+        scriptState.menuCursor = 0;
+    } else {
+        repeatInstruction(OpSelect);
+    }
+    return kPassEnds;
+}
+
+// ---- flow ---------------------------------------------------------------------------------
+
+int32_t commandCompare(ObjectTable&) {
+    const int32_t* variable = readVariable();
+    const int32_t sign = readOperand();
+    const int32_t number = readOperand();
+    const int32_t endAddress = readOperand();
+    if (!variable) return kPassContinues;
+    const int32_t v = *variable;
+    bool holds = true;
+    if (sign == -1) holds = v < number;
+    if (sign == 0) holds = v == number;
+    if (sign == 1) holds = v > number;
+    if (!holds) scriptState.pc = endAddress;
+    return kPassContinues;
+}
+
+int32_t commandCompareEnd(ObjectTable&) { return kPassContinues; }
+
+// "가기" jumps and ends the pass, so a loop closed with it runs one round per pass.
+int32_t commandGoto(ObjectTable&) {
+    scriptState.pc = readOperand();
+    return kPassEnds;
+}
+
+// "반복" jumps within the pass.
+int32_t commandRepeat(ObjectTable&) {
+    scriptState.pc = readOperand();
+    return kPassContinues;
+}
+
+// ---- variables ----------------------------------------------------------------------------
+
+// Script arithmetic is 32-bit and wraps.
+int32_t wrapAdd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+int32_t commandAdd(ObjectTable&) {
+    int32_t* variable = readVariable();
+    const int32_t value = readValue();
+    if (variable) *variable = wrapAdd(*variable, value);
+    return kPassContinues;
+}
+
+int32_t commandSubtract(ObjectTable&) {
+    int32_t* variable = readVariable();
+    const int32_t value = readValue();
+    if (variable) {
+        *variable = static_cast<int32_t>(static_cast<uint32_t>(*variable) -
+                                         static_cast<uint32_t>(value));
+    }
+    return kPassContinues;
+}
+
+int32_t commandAssign(ObjectTable&) {
+    int32_t* variable = readVariable();
+    const int32_t value = readValue();
+    if (variable) *variable = value;
+    return kPassContinues;
+}
+
+int32_t commandRandom(ObjectTable&) {
+    int32_t* variable = readVariable();
+    const int32_t range = readValue();
+    // Draw even when the result has nowhere to go: the shared sequence must not depend on it.
+    const int32_t value = randomBelow(range);
+    if (variable) *variable = value;
+    return kPassContinues;
+}
+
+int32_t commandKillCount(ObjectTable&) {
+    if (int32_t* variable = readVariable()) *variable = scriptState.killCount;
+    return kPassContinues;
+}
+
+int32_t commandWriteGlobal(ObjectTable&) {
+    const int32_t index = readValueOrNone();
+    const int32_t value = readValueOrNone();
+    if (index >= 0 && index < kGlobalVariableCount) scriptState.globalVariables[index] = value;
+    return kPassContinues;
+}
+
+int32_t commandReadGlobal(ObjectTable&) {
+    int32_t* variable = readVariable();
+    const int32_t index = readValue();
+    if (variable && index >= 0 && index < kGlobalVariableCount) {
+        *variable = scriptState.globalVariables[index];
+    }
+    return kPassContinues;
+}
+
+// ---- keys and faces -----------------------------------------------------------------------
+
+// Key words in the script's order: Up, Down, Left, Right, Space, Ctrl, Alt, Enter.
+constexpr KeyIndex kKeyWordKeys[8] = {KeyUp,    KeyDown,    KeyLeft, KeyRight,
+                                      KeySpace, KeyControl, KeyAlt,  KeyEnter};
+
+int32_t commandKeyCheck(ObjectTable&) {
+    int32_t* variable = readVariable();
+    const int32_t word = readOperand();
+    if (!variable) return kPassContinues;
+    *variable = 0;
+    if (word >= 0 && word < 8) {
+        KeyFlags& key = keyState[kKeyWordKeys[word]];
+        if (key.pressed == 1) {
+            // The press is consumed: later tests and the player control no longer see it.
+            *variable = 1;
+            key.pressed = 0;
+            if (kKeyWordKeys[word] == KeySpace) scriptState.spaceStop = 1;
+        }
+    }
+    return scriptState.spaceStop == 1 ? kPassEnds : kPassContinues;
+}
+
+int32_t commandFace(ObjectTable&) {
+    scriptState.faceSet = readValue();
+    scriptState.faceAction = readValue();
+    scriptState.faceStep = readValue();
+    return kPassContinues;
+}
+
+// ---- project flow -------------------------------------------------------------------------
+
+// A project command acts on the pass after the one that reached it: the first time it only
+// ends the pass and stays where it is.
+bool deferOnce(int32_t opcode) {
+    if (scriptState.deferredStep == 0) {
+        scriptState.deferredStep = 1;
+        repeatInstruction(opcode);
+        return true;
+    }
+    scriptState.deferredStep = 0;
+    return false;
+}
+
+// Project names are copied out first: loading a project clears the string pool they live in.
+constexpr int32_t kProjectNameCopy = 64;
+
+int32_t commandCallProject(ObjectTable&) {
+    char name[kProjectNameCopy];
+    copyText(name, kProjectNameCopy, readString());
+    if (deferOnce(OpCallProject)) return kPassEnds;
+    // A refused suspension loads nothing; the script then goes on after the call.
+    if (suspendProject()) loadProject(name);
+    return kPassContinues;
+}
+
+int32_t commandLoadProject(ObjectTable&) {
+    char name[kProjectNameCopy];
+    copyText(name, kProjectNameCopy, readString());
+    if (deferOnce(OpLoadProject)) return kPassEnds;
+    clearScriptRegisters();
+    loadProject(name);
+    return kPassContinues;
+}
+
+int32_t commandEnd(ObjectTable&) {
+    if (deferOnce(OpEnd)) return kPassEnds;
+    releaseStageSoundsIfAvailable();
+    // At the top level there is no caller to go back to: the script goes on after "종료".
+    if (!resumeProject()) clearScriptRegisters();
+    return kPassEnds;
+}
+
+int32_t commandExit(ObjectTable&) {
+    fillBackBuffer(packColour(0, 0, 0));
+    present(1);
+    releaseStageSoundsIfAvailable();
+    clearScriptRegisters();
+    return kPassEnds;
+}
+
+// ---- the dispatch table -------------------------------------------------------------------
+
+constexpr CommandHandler kHandlers[kLastOpcode + 1] = {
+    nullptr,
+    commandManualMode,      //  1 수동모드
+    commandAutoMode,        //  2 자동모드
+    commandSpeak,           //  3 말하기(
+    commandDelay,           //  4 지연(
+    commandMoveX,           //  5 가로이동(
+    commandMoveY,           //  6 세로이동(
+    commandAction,          //  7 동작(
+    commandStop,            //  8 멈춤(
+    commandFrameRate,       //  9 초당프레임(
+    commandFollow,          // 10 따라가기(
+    commandCamera,          // 11 카메라(
+    commandObject,          // 12 오브젝트(
+    commandScrollX,         // 13 가로스크롤(
+    commandScrollY,         // 14 세로스크롤(
+    commandTurn,            // 15 바꾸기(
+    commandShow,            // 16 보이기(
+    commandHide,            // 17 숨기기(
+    commandCreate,          // 18 생성(
+    commandCollision,       // 19 충돌(
+    commandCompare,         // 20 비교하기(
+    commandCompareEnd,      // 21 비교끝
+    commandMenu,            // 22 메뉴(
+    commandSelect,          // 23 선택(
+    commandGoto,            // 24 가기
+    commandAdd,             // 25 덧셈(
+    commandSubtract,        // 26 뺄셈(
+    commandAssign,          // 27 대입(
+    commandReadX,           // 28 가로좌표(
+    commandReadY,           // 29 세로좌표(
+    commandIllumination,    // 30 조명도(
+    commandCallProject,     // 31 프로젝트(
+    commandLoadProject,     // 32 불러오기(
+    commandSound,           // 33 소리(
+    commandRepeat,          // 34 반복
+    commandPlayer,          // 35 플레이어(
+    commandTerrain,         // 36 지형(
+    commandScrollArea,      // 37 스크롤영역(
+    commandPatrol,          // 38 자동이동(
+    commandReadInfo,        // 39 정보읽기(
+    commandGravity,         // 40 중력설정(
+    commandJump,            // 41 점프(
+    commandRandom,          // 42 아무개(
+    commandRegisterSound,   // 43 소리등록(
+    commandBackBackground,  // 44 후면배경(
+    commandFrontBackground, // 45 전면배경(
+    commandKeyCheck,        // 46 키검사(
+    commandBattleMode,      // 47 배틀모드(
+    commandFace,            // 48 얼굴(
+    commandKillCount,       // 49 죽인개수(
+    commandEnd,             // 50 종료
+    commandExit,            // 51 나가기
+    commandScreenX,         // 52 화면가로좌표(
+    commandScreenY,         // 53 화면세로좌표(
+    commandWriteGlobal,     // 54 전역변수쓰기(
+    commandReadGlobal,      // 55 전역변수읽기(
+};
+
+}  // namespace
+
+int32_t runScriptPass(ObjectTable& table) {
+    sampleKeys();
+    for (;;) {
+        const int32_t pc = scriptState.pc;
+        if (pc < 0 || pc >= scriptProgram.codeLength || pc >= kCodeSize) break;
+        const int32_t opcode = scriptProgram.code[pc];
+        scriptState.pc = pc + 1;
+        // Zeros (an empty or failed program) and unknown opcodes are stepped over.
+        if (opcode < 1 || opcode > kLastOpcode) continue;
+        if (kHandlers[opcode](table) == kPassEnds) break;
+    }
+    if (camera.x < 0) camera.x = 0;
+    if (camera.y < 0) camera.y = 0;
+    if (camera.x > view.maxScrollX) camera.x = view.maxScrollX;
+    if (camera.y > view.maxScrollY) camera.y = view.maxScrollY;
+    return 1;
+}
