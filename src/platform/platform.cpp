@@ -9,6 +9,7 @@
 
 #include "common/encoding.h"
 #include "platform/backend.h"
+#include "platform/synth.h"
 
 namespace platform {
 
@@ -38,6 +39,17 @@ struct KeptFrame {
 };
 
 KeptFrame gLastFrame;
+
+// One look at everything that may have arrived: the OS (or the input script) and the end of
+// a piece of music noticed by the audio thread.
+void pump() {
+    if (isHeadless()) {
+        headless::pumpEvents();
+    } else {
+        sdl::pumpEvents();
+    }
+    deliverMusicEnded();
+}
 
 }  // namespace
 
@@ -71,21 +83,13 @@ void restoreWindow() {
 }
 
 int peekMessage() {
-    if (isHeadless()) {
-        headless::pumpEvents();
-    } else {
-        sdl::pumpEvents();
-    }
+    pump();
     return queueWaiting() ? 1 : 0;
 }
 
 int getMessage(Message& out) {
     for (;;) {
-        if (isHeadless()) {
-            headless::pumpEvents();
-        } else {
-            sdl::pumpEvents();
-        }
+        pump();
         if (queuePop(out)) return out.type == MessageQuit ? 0 : 1;
         if (isHeadless()) {
             // Nothing can arrive while we wait: waiting would never end.

@@ -7,7 +7,13 @@
 #include <cstring>
 #include <new>
 
+#include "assets/asset_tables.h"
+#include "assets/images.h"
+#include "assets/sprites.h"
+#include "assets/tiles.h"
+#include "audio/sound.h"
 #include "platform/platform.h"
+#include "render/layers.h"
 
 DisplaySurfaces display;
 
@@ -73,15 +79,15 @@ void resetDisplaySurfaces() {
 }
 
 int openDisplay(int width, int height, int bitsPerPixel) {
-    // Empty the asset tables first: tile-map layers, tile set, image slots and sprite-set
-    // slots.  These calls join here as the asset module provides its reset operations.
-    // ASSET-RESETS: resetTileMap(); resetTileSet(); resetImageSlots(); resetSpriteSets();
+    // Every asset table starts empty: the tile-map layers, the tile set, the image slots and
+    // the sprite-set slots.
+    resetAssetTables();
     releaseDisplay();
 
     display.directDraw = true;
     if (!setDisplayMode(width, height, bitsPerPixel)) return 0;
     display.backRect = ScreenRect{0, 0, width, height};
-    // CLIP-RECT: setClipRect(0, 0, width - 1, height - 1) once the layer module provides it.
+    setClipRect(0, 0, width - 1, height - 1);
     display.colourDepth = bitsPerPixel;
     display.screenWidth = width;
     display.screenHeight = height;
@@ -262,9 +268,11 @@ void releaseDisplay() {
 }
 
 void releaseEverything() {
-    // The asset and sound releases join here, in this order, as their modules land:
-    // RELEASE-ASSETS: releaseTileMap(); releaseTileSet(); releaseAllSpriteSets();
-    //                 releaseAllImages();
-    // RELEASE-SOUND:  releaseAllSounds(); releaseSoundDevice();
+    releaseTileMap();
+    releaseTileSet();
+    releaseSpriteSets();
+    releaseImageSlots();
+    releaseAllSounds();
+    closeSound();
     releaseDisplay();
 }
