@@ -14,7 +14,6 @@ struct StageEntry {
 
 constexpr int kStageCount = 7;
 constexpr int kFixedSoundCount = 10;
-constexpr int kTextSpriteSlot = 99;
 constexpr int kChangeSpriteSlot = 88;
 constexpr int kBannerPasses = 200;
 
@@ -57,8 +56,9 @@ int gameMain();
 void buildTables();
 void frontEndLoop();
 void playRun();
-// Plays `stage` (or the direct project) once from stage start to stage end.
-void playStage();
+// Plays `stage` (or the direct project) once from stage start to stage end; 1 when it was
+// cleared.
+int playStage();
 // Ends the program at once with `code`; every loop returns as soon as it sees it.
 void endProgram(int code);
 // Handles one waiting window message (peek then get, translate, dispatch).  Returns 1 when a

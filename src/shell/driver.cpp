@@ -1,0 +1,317 @@
+#include "shell/driver.h"
+
+#include "assets/images.h"
+#include "assets/sprites.h"
+#include "assets/tiles.h"
+#include "audio/music.h"
+#include "audio/sound.h"
+#include "platform/platform.h"
+#include "render/display.h"
+#include "render/layers.h"
+#include "render/sprites.h"
+#include "render/text.h"
+#include "script/project.h"
+#include "shell/frontend.h"
+#include "shell/keys.h"
+#include "shell/pending_calls.h"
+#include "shell/progress.h"
+#include "shell/settings.h"
+#include "shell/window.h"
+#include "world/player.h"
+#include "world/update.h"
+#include "world/weather.h"
+
+DriverState driverState;
+DriverOptions driverOptions;
+
+// The project numbers do not follow the stage numbers.
+const StageEntry StageTable[kStageCount] = {
+    {"STAGE02.PRJ", "music\\MUSIC02.MSD", WeatherNone},
+    {"STAGE05.PRJ", "music\\MUSIC05.MSD", WeatherNone},
+    {"STAGE06.PRJ", "music\\MUSIC05.MSD", WeatherSnow},
+    {"STAGE04.PRJ", "music\\MUSIC04.MSD", WeatherNone},
+    {"STAGE01.PRJ", "music\\MUSIC01.MSD", WeatherNone},
+    {"STAGE03.PRJ", "music\\MUSIC03.MSD", WeatherRising},
+    {"STAGE07.PRJ", "music\\MUSIC05.MSD", WeatherNone},
+};
+
+const char* const FixedSoundFiles[kFixedSoundCount] = {
+    "SOUND\\mirk.wsw", "SOUND\\foot.WSW",  "SOUND\\JMP.WSW",   "SOUND\\at01.WSW",
+    "SOUND\\at02.WSW", "SOUND\\eats.WSW",  "SOUND\\kill.WSW",  "SOUND\\bobom.WSW",
+    "SOUND\\trans.WSW", "SOUND\\b-trans.WSW",
+};
+
+namespace {
+
+constexpr ScreenRect kFullScreen{0, 0, 640, 480};
+constexpr uint32_t kFrameGapMs = 25;
+
+bool keyDown(int virtualKey) {
+    return (static_cast<uint16_t>(platform::asyncKeyState(virtualKey)) & 0xFF00) != 0;
+}
+
+bool playerDead() { return !(playerEnergy() > 0.0); }
+
+void copyImageSlotZero() {
+    if (const Surface* picture = imageSlots.slots[0]) {
+        copyToBackBuffer(0, 0, picture, kFullScreen, 0);
+    }
+}
+
+void startRun() {
+    if (progress.stage < 1 || progress.stage > kStageCount) progress.stage = 1;
+    progress.lives = 3;
+    progress.specialStock = 3;
+    progress.score = 0;
+    progress.invulnerableTimer = 0;
+    progress.blinkPhase = 0;
+    progress.powerLevel = 0;
+    progress.longInvulnerable = 0;
+    progress.hitsAtLevel = 0;
+    progress.gameComplete = 0;
+    progress.gameOver = 0;
+    progress.quitRequested = 0;
+}
+
+void startStage() {
+    if (soundBank.soundAvailable == 1) {
+        for (int slot = 0; slot < kFixedSoundCount; ++slot) {
+            soundBank.fixedSounds[slot] = createSoundObject(FixedSoundFiles[slot], 2);
+        }
+    }
+    // The loading picture stays up while the stage loads.
+    loadImageIntoSlot(0, "loading.BMP");
+    copyImageSlotZero();
+    present(1);
+
+    const bool preview = !driverOptions.project.empty();
+    // A preview is an author looking at one project, not progress through the game.
+    if (!preview && progress.stage >= progress.bestStage) {
+        progress.bestStage = progress.stage;
+        writeSettings();
+    }
+
+    if (preview) {
+        loadProject(driverOptions.project.c_str());
+    } else if (progress.stage >= 1 && progress.stage <= kStageCount) {
+        const StageEntry& entry = StageTable[progress.stage - 1];
+        loadProject(entry.projectFile);
+        startMusic(entry.musicFile, 1);
+        if (entry.weather == WeatherSnow) setupSnow();
+        if (entry.weather == WeatherRising) setupRising();
+    }
+
+    setClipRect(0, 0, 639, 479);
+    loadSpriteSet(kTextSpriteSlot, "TEXT.SPR");
+    loadSpriteSet(kChangeSpriteSlot, "CHANGE.SPR");
+
+    progress.stageCleared = 0;
+    driverState.introDone = 0;
+    driverState.bannerCounter = 0;
+}
+
+// Draws one frame and presents it.  Returns true when the stage ends in this frame (a banner
+// ran out, or the player died with lives to spare); that frame is not presented.
+bool drawFrame() {
+    if (scriptBackMode() == 3) copyImageSlotZero();
+    drawLayer(0);
+    drawLayer(1);
+    drawLayer(2);
+    drawObjectsAndWeather();
+    drawLayer(3);
+
+    if (driverState.introDone == 0) {
+        drawSprite(300, 200, kTextSpriteSlot, 0, 0);
+        drawSpriteText(400, 200, 1, "%2d", progress.stage);
+    }
+    if (progress.stageCleared == 1) {
+        drawSprite(320, 240, kTextSpriteSlot, 4, 0);
+        if (++driverState.bannerCounter >= kBannerPasses) return true;
+    }
+    if (playerDead()) {
+        if (progress.lives != 1) return true;
+        progress.gameOver = 1;
+        drawSprite(320, 240, kTextSpriteSlot, 5, 0);
+        if (++driverState.bannerCounter >= kBannerPasses) return true;
+    }
+    drawHud();
+    present(driverState.presentMode);
+    return false;
+}
+
+// One pass with no window message waiting.  Returns true when the stage ends.
+bool idlePass() {
+    // The rest of the pass still runs; the stage ends before the next one.
+    if (keyDown(platform::VkEscape)) progress.quitRequested = 1;
+    if (keyDown(platform::VkTab)) {
+        if (driverState.tabLatch == 0) {
+            driverState.presentMode = driverState.presentMode ? 0 : 1;
+            driverState.tabLatch = 1;
+        }
+    } else {
+        driverState.tabLatch = 0;
+    }
+
+    runScriptPassOnObjects();
+    if (progress.stageCleared == 0 && progress.gameOver == 0) {
+        controlPlayer();
+        updateObjects();
+    }
+    if (driverState.introDone == 0 && ++driverState.bannerCounter >= kBannerPasses) {
+        driverState.introDone = 1;
+        driverState.bannerCounter = 0;
+    }
+
+    const uint32_t now = platform::timeGetTime();
+    const int onTime = frameClock.tick();
+    bool stageEnds = false;
+    if (onTime && now < driverState.frameDeadline) stageEnds = drawFrame();
+    if (!stageEnds) driverState.frameDeadline = now + kFrameGapMs;
+
+    ++driverState.idlePasses;
+    if (driverOptions.passLimit > 0 && driverState.idlePasses >= driverOptions.passLimit) {
+        endProgram(0);
+    }
+    return stageEnds;
+}
+
+void stageLoop() {
+    while (progress.quitRequested == 0 && !driverState.programEnded) {
+        if (pumpOneMessage()) continue;
+        if (idlePass()) break;
+    }
+}
+
+// Returns true when the stage was cleared.
+bool endStage() {
+    stopMusic();
+    const bool cleared = progress.stageCleared == 1;
+    if (cleared) {
+        progress.invulnerableTimer = 0;
+        progress.blinkPhase = 0;
+        ++progress.stage;
+        if (progress.stage == kStageCount + 1) progress.gameComplete = 1;
+    }
+    if (playerDead()) {
+        --progress.lives;
+        progress.invulnerableTimer = 0;
+        progress.blinkPhase = 0;
+        progress.specialStock = 3;
+        progress.hitsAtLevel = 0;
+    }
+    fillBackBuffer(packColour(0, 0, 0));
+    present(1);
+
+    releaseImageSlots();
+    releaseTileMap();
+    releaseSpriteSets();
+    releaseTileSet();
+    releaseAllSounds();
+
+    if (progress.gameOver == 1 && showContinueScreen() == 0) {
+        progress.lives = 3;
+        progress.specialStock = 3;
+        progress.hitsAtLevel = 0;
+        progress.gameOver = 0;
+    }
+    return cleared;
+}
+
+bool runGoesOn() {
+    return progress.quitRequested == 0 && progress.gameOver == 0 &&
+           progress.gameComplete == 0 && !driverState.programEnded;
+}
+
+// Creates the window, the display and the sound device.  0 when the game cannot run.
+int startPlatform() {
+    if (!platform::createWindow("PLOMBIRA GAME", 640, 480)) return 0;
+    if (!openDisplay(640, 480, 16)) return 0;
+    return openSound();
+}
+
+// Destroying the window runs the window procedure's release and posts the quit message;
+// the queue is drained up to it so every resource is gone before the program returns.
+void destroyMainWindow() {
+    platform::destroyWindow();
+    for (int guard = 0; guard < 1000 && platform::peekMessage(); ++guard) {
+        platform::Message message;
+        if (!platform::getMessage(message)) break;
+        windowProcedure(message);
+    }
+}
+
+}  // namespace
+
+void resetDriverState() { driverState = DriverState{}; }
+
+void endProgram(int code) {
+    driverState.programEnded = true;
+    driverState.exitCode = code;
+}
+
+int pumpOneMessage() {
+    if (!platform::peekMessage()) return 0;
+    platform::Message message;
+    if (!platform::getMessage(message)) {
+        endProgram(message.param);
+        return 1;
+    }
+    windowProcedure(message);
+    return 1;
+}
+
+void buildTables() { buildTrigTables(); }
+
+int playStage() {
+    startStage();
+    stageLoop();
+    // A quit message ends the program at once, without the stage's clean-up.
+    if (driverState.programEnded) return 0;
+    return endStage() ? 1 : 0;
+}
+
+void playRun() {
+    startRun();
+    while (runGoesOn()) {
+        // A previewed project has no next stage: clearing it ends the run.
+        if (playStage() && !driverOptions.project.empty()) return;
+    }
+}
+
+void frontEndLoop() {
+    while (!driverState.programEnded) {
+        const int choice = showTitleMenu();
+        if (driverState.programEnded || choice == 3) return;
+        if (choice == 1) {
+            if (showLoadScreen() == 0) continue;
+        } else if (choice == 2) {
+            showStaffRoll();
+            continue;
+        }
+        playRun();
+        if (driverState.programEnded) return;
+        if (progress.gameComplete == 1) showEnding();
+    }
+}
+
+int gameMain() {
+    driverState.presentMode = 1;
+    driverState.tabLatch = 0;
+    // The left Windows key is kept from the game by the platform layer itself; there is no
+    // hook to install on this side.
+    if (!startPlatform()) return 0;
+    for (SoundObject*& slot : soundBank.fixedSounds) slot = nullptr;
+    buildTables();
+    createSettingsDirectory();
+    readSettings();
+
+    if (driverOptions.project.empty()) {
+        frontEndLoop();
+    } else {
+        playRun();
+    }
+    if (driverState.programEnded) return driverState.exitCode;
+
+    destroyMainWindow();
+    return 1;
+}

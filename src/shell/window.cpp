@@ -1,0 +1,28 @@
+#include "shell/window.h"
+
+#include "audio/music.h"
+#include "render/display.h"
+
+int windowProcedure(platform::Message& message) {
+    switch (message.type) {
+        case platform::MessageDestroy:
+            releaseEverything();
+            platform::postQuit(0);
+            return 0;
+        case platform::MessageSysKeyDown:
+            // Alt and Ctrl-with-Alt must not reach the system as menu keys; the game reads
+            // both from the asynchronous key state anyway.
+            if (message.param == platform::VkControl) {
+                message.param = platform::VkZ;
+            } else if (message.param == platform::VkMenu) {
+                message.param = platform::VkX;
+            }
+            return 0;
+        case platform::MessageMusicEnded:
+            if (musicPlayer.loopMusic == 1 && message.param == platform::kMusicNotifySuccessful) replayMusic();
+            return 0;
+        default:
+            // Focus needs nothing of us: the platform keeps the window restored and in front.
+            return 0;
+    }
+}
