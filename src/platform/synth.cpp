@@ -60,6 +60,14 @@ void dropPlayer(Synth* s) {
     s->player = nullptr;
 }
 
+// The piece is over once its last event has played.  The player itself reports DONE only
+// seconds later, which would put a gap into every loop.
+bool pieceOver(fluid_player_t* player) {
+    if (fluid_player_get_status(player) == FLUID_PLAYER_DONE) return true;
+    const int total = fluid_player_get_total_ticks(player);
+    return total > 0 && fluid_player_get_current_tick(player) >= total;
+}
+
 std::atomic<int> gMusicEnded{0};
 
 }  // namespace
@@ -93,6 +101,8 @@ Synth* openSynth(const std::string& soundfontPath, int sampleRate) {
         fluid_settings_setstr(s->settings, "player.timing-source", "sample");
         // The mixer is the only caller; no thread of FluidSynth's own renders.
         fluid_settings_setint(s->settings, "synth.cpu-cores", 1);
+        // FluidSynth's default gain leaves music far below full-scale sound effects.
+        fluid_settings_setnum(s->settings, "synth.gain", 1.0);
         s->synth = new_fluid_synth(s->settings);
     }
     if (!s->synth || fluid_synth_sfload(s->synth, soundfontPath.c_str(), 1) == FLUID_FAILED) {
@@ -148,7 +158,7 @@ int synthRender(Synth* s, int32_t* mix, int frames) {
         mix += n * 2;
         frames -= n;
     }
-    if (s->player && !s->ended && fluid_player_get_status(s->player) == FLUID_PLAYER_DONE) {
+    if (s->player && !s->ended && pieceOver(s->player)) {
         s->ended = true;
         return 1;
     }

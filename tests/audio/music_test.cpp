@@ -1,0 +1,152 @@
+#include "audio/music.h"
+
+#include <gtest/gtest.h>
+
+#include "audio/mixer.h"
+#include "audio/sound.h"
+#include "audio_fixtures.h"
+#include "platform/platform.h"
+#include "platform/synth.h"
+#include "support/support.h"
+
+using namespace audiofixture;
+
+namespace {
+
+// The music state machine, rendered offline through the real synthesiser.  Needs a General
+// MIDI soundfont on the machine; without one these tests are skipped.
+class Music : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (platform::findSoundfont().empty()) GTEST_SKIP() << "no soundfont on this machine";
+        resetMusicPlayer();
+        mixer.sampleRate = 44100;
+        mixer.running = 1;
+        platform::takeMusicEnded();
+    }
+    void TearDown() override {
+        resetMusicPlayer();
+        mixer.running = 0;
+    }
+
+    // Mixes up to `seconds` of audio in device-sized pieces; true when an end was signalled,
+    // which is what the message pump would turn into the music-ended message.  `loud` says
+    // whether anything was heard.
+    bool mixUntilEnd(double seconds, bool* loud = nullptr) {
+        std::vector<int16_t> out(1024 * 2);
+        for (int done = 0; done < seconds * 44100; done += 1024) {
+            mixAudio(out.data(), 1024);
+            for (int16_t v : out)
+                if (loud && (v > 200 || v < -200)) *loud = true;
+            if (platform::takeMusicEnded()) return true;
+        }
+        return false;
+    }
+
+    // What the window procedure does with the music-ended message.
+    void windowProcedureOnMusicEnded() {
+        if (musicPlayer.loopMusic == 1) replayMusic();
+    }
+
+    // Four notes of a quarter second: one second of music.
+    const std::string piece = midiPiece(4, 48);
+};
+
+TEST_F(Music, APieceEndsAndLoopsFromTheStart) {
+    ASSERT_EQ(startMusicData(piece, 1), 1);
+    EXPECT_EQ(musicPlayer.state, MusicPlaying);
+    EXPECT_EQ(musicPlayer.loopMusic, 1);
+    bool loud = false;
+    ASSERT_TRUE(mixUntilEnd(3.0, &loud));
+    EXPECT_TRUE(loud);
+    EXPECT_EQ(musicPlayer.state, MusicEnded);
+    // It took about the piece's length, and the end is told once.
+    EXPECT_GE(musicPlayer.framesPlayed, 44100u * 9 / 10);
+    EXPECT_LE(musicPlayer.framesPlayed, 44100u * 13 / 10);
+    EXPECT_EQ(platform::takeMusicEnded(), 0);
+
+    windowProcedureOnMusicEnded();
+    EXPECT_EQ(musicPlayer.state, MusicPlaying);
+    EXPECT_EQ(musicPlayer.framesPlayed, 0u);
+    loud = false;
+    EXPECT_TRUE(mixUntilEnd(3.0, &loud));
+    EXPECT_TRUE(loud);
+}
+
+TEST_F(Music, WithoutLoopThePieceStaysSilentAtItsEnd) {
+    ASSERT_EQ(startMusicData(piece, 0), 1);
+    ASSERT_TRUE(mixUntilEnd(3.0));
+    windowProcedureOnMusicEnded();
+    EXPECT_EQ(musicPlayer.state, MusicEnded);
+    EXPECT_FALSE(mixUntilEnd(1.0));  // the last notes die away
+    bool loud = false;
+    EXPECT_FALSE(mixUntilEnd(0.5, &loud));
+    EXPECT_FALSE(loud);
+}
+
+TEST_F(Music, AStoppedPieceNeverRestarts) {
+    ASSERT_EQ(startMusicData(piece, 1), 1);
+    mixUntilEnd(0.3);
+    EXPECT_EQ(stopMusic(), 1);
+    EXPECT_EQ(musicPlayer.state, MusicIdle);
+    bool loud = false;
+    EXPECT_FALSE(mixUntilEnd(2.0, &loud));
+    EXPECT_FALSE(loud);
+    // A late end message finds nothing to replay.
+    EXPECT_EQ(replayMusic(), 0);
+    EXPECT_EQ(musicPlayer.state, MusicIdle);
+
+    // An end already seen but not yet delivered is withdrawn by the stop.
+    ASSERT_EQ(startMusicData(piece, 1), 1);
+    std::vector<int16_t> out(1024 * 2);
+    while (musicPlayer.state == MusicPlaying) mixAudio(out.data(), 1024);
+    stopMusic();
+    EXPECT_EQ(platform::takeMusicEnded(), 0);
+}
+
+TEST_F(Music, ANewPieceReplacesTheOldOneAndItsEnd) {
+    ASSERT_EQ(startMusicData(piece, 1), 1);
+    std::vector<int16_t> out(1024 * 2);
+    while (musicPlayer.state == MusicPlaying) mixAudio(out.data(), 1024);
+    // The old piece's end was seen by the mixer; a new piece starts before it is delivered.
+    const std::string longer = midiPiece(8, 48, 40);
+    ASSERT_EQ(startMusicData(longer, 0), 1);
+    EXPECT_EQ(platform::takeMusicEnded(), 0);
+    EXPECT_EQ(musicPlayer.piece, longer);
+    EXPECT_EQ(musicPlayer.loopMusic, 0);
+    mixAudio(out.data(), 1024);
+    // Even a stale end message that slipped through does not restart the playing piece.
+    EXPECT_EQ(replayMusic(), 0);
+    EXPECT_EQ(musicPlayer.framesPlayed, 1024u);
+    // The new piece runs its own two seconds.
+    EXPECT_FALSE(mixUntilEnd(1.5));
+    EXPECT_TRUE(mixUntilEnd(1.5));
+}
+
+TEST_F(Music, FailuresLeaveSilenceAndTheLoopFlag) {
+    ASSERT_EQ(startMusicData(piece, 1), 1);
+    EXPECT_EQ(startMusicData("not a midi file at all", 0), 0);
+    EXPECT_EQ(musicPlayer.state, MusicIdle);  // the old piece was closed first
+    EXPECT_EQ(musicPlayer.loopMusic, 1);
+    EXPECT_EQ(startMusicData("MThd", 0), 0);
+
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("music/MUSIC02.MSD"), piece);
+    platform::Options saved = platform::options(), options = saved;
+    options.dataRoot = dir.path();
+    platform::configure(options);
+    EXPECT_EQ(startMusic("music\\MUSIC09.MSD", 0), 0);
+    EXPECT_EQ(musicPlayer.state, MusicIdle);
+    EXPECT_EQ(musicPlayer.loopMusic, 1);
+    EXPECT_EQ(startMusic(("music\\" + std::string(300, 'x') + ".MSD").c_str(), 0), 0);
+    EXPECT_EQ(startMusic("music\\music02.msd", 0), 1);
+    EXPECT_EQ(musicPlayer.loopMusic, 0);
+    platform::configure(saved);
+
+    // Nothing pulls audio from the mixer: no music can play.
+    mixer.running = 0;
+    EXPECT_EQ(startMusicData(piece, 1), 0);
+    EXPECT_EQ(musicPlayer.state, MusicIdle);
+}
+
+}  // namespace
