@@ -27,11 +27,6 @@ int32_t proximity(const ObjectRecord& record);
 int32_t aimHeading(const ObjectRecord& record);
 void moveAlongHeading(ObjectRecord& record, int32_t heading, double distance);
 
-// Appends a record to the object table; nullptr (and nothing written) when the table is full,
-// so callers skip their follow-up writes.
-ObjectRecord* appendObject(int32_t kind, double x, double y, int32_t spriteSet, int32_t action,
-                           int32_t step, int32_t facing);
-
 // A kind-200 spark inside the record's box; nullptr when the table is full.
 ObjectRecord* spawnHitSpark(const ObjectRecord& record);
 // Ten kind-400 debris pieces flying out of the record's box.
