@@ -124,7 +124,26 @@ int createWindow(const char* title, int width, int height) {
     // fullscreen game.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour
+    // With no desktop to talk to, SDL would fall back to drawing nowhere (and the probing
+    // spills library noise on stderr); a player would stare at nothing.  That counts as no
+    // display unless a driver was asked for by name.
+    const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if (!(wanted && *wanted) && !(x11 && *x11) && !(wayland && *wayland)) {
+        SDL_SetError("DISPLAY and WAYLAND_DISPLAY are unset");
+        reportNoDisplay("no desktop");
+        return 0;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        reportNoDisplay("video");
+        return 0;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (!SDL_strcasecmp(driver, "offscreen") || !SDL_strcasecmp(driver, "dummy")) &&
+        !(wanted && !SDL_strcasecmp(wanted, driver))) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetError("no X11 or Wayland display could be reached");
         reportNoDisplay("video");
         return 0;
     }
