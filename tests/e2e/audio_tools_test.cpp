@@ -1,0 +1,75 @@
+// plombira-tool's sound and music commands, run as the stage author runs them.
+#include <gtest/gtest.h>
+
+#include "audio/wave.h"
+#include "platform/synth.h"
+#include "../audio/audio_fixtures.h"
+#include "support/support.h"
+
+using namespace audiofixture;
+using testsupport::run;
+using testsupport::toolBinary;
+
+namespace {
+
+TEST(WavInfoTool, ReportsTheFormatAndWhetherTheGameCanUseIt) {
+    testsupport::TempDir dir;
+    struct {
+        std::string file;
+        int exitCode;
+        std::string json;
+    } cases[] = {
+        {wave16(1, 22050, std::vector<int16_t>(10, 3)), 0,
+         R"({"usable":true,"formatTag":1,"channels":1,"sampleRate":22050,"bitsPerSample":16,"dataSize":20})"},
+        // Float samples parse but the game cannot play them.
+        {riff(chunk("fmt ", format(3, 2, 48000, 32)) + chunk("data", std::string(16, '\0'))), 1,
+         R"({"usable":false,"formatTag":3,"channels":2,"sampleRate":48000,"bitsPerSample":32,"dataSize":16})"},
+        {riff(chunk("fmt ", format(1, 1, 8000, 8, 12)) + chunk("data", "ab")), 1,
+         R"({"usable":false,"formatTag":0,"channels":0,"sampleRate":0,"bitsPerSample":0,"dataSize":0})"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.file("x.wsw");
+        testsupport::writeFile(path, c.file);
+        const testsupport::RunResult r = run({toolBinary(), "wav", "info", path, "--json"});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_EQ(r.out, c.json + "\n");
+        if (c.exitCode) {
+            EXPECT_EQ(r.err.rfind(path + ":0: ", 0), 0u) << r.err;
+        }
+    }
+    EXPECT_EQ(run({toolBinary(), "wav", "info", dir.file("missing.wav"), "--json"}).exitCode, 1);
+    EXPECT_EQ(run({toolBinary(), "wav", "frobnicate"}).exitCode, 2);
+}
+
+TEST(MusicRenderTool, RendersExactlyTheAskedLengthLoopingThePiece) {
+    if (platform::findSoundfont().empty()) GTEST_SKIP() << "no soundfont on this machine";
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("MUSIC02.MSD"), midiPiece(2, 48));  // half a second
+    const testsupport::RunResult r =
+        run({toolBinary(), "music", "render", dir.file("MUSIC02.MSD"), dir.file("out.wav"), "--seconds", "1.5"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string out = testsupport::readFile(dir.file("out.wav"));
+    WaveInfo w;
+    ASSERT_TRUE(parseWave(bytes(out), out.size(), w));
+    EXPECT_EQ(w.channels, 2);
+    EXPECT_EQ(w.sampleRate, 44100u);
+    EXPECT_EQ(w.bitsPerSample, 16);
+    ASSERT_EQ(w.dataSize, 66150u * 4);
+    // The piece sounds in each of its three plays, not only the first.
+    auto peak = [&](double from, double to) {
+        int m = 0;
+        for (size_t i = size_t(from * 44100) * 2; i < size_t(to * 44100) * 2; ++i)
+            m = std::max(m, std::abs(int(int16_t(w.samples[i * 2] | w.samples[i * 2 + 1] << 8))));
+        return m;
+    };
+    EXPECT_GT(peak(0.0, 0.4), 300);
+    EXPECT_GT(peak(0.55, 0.9), 300);
+    EXPECT_GT(peak(1.05, 1.4), 300);
+
+    testsupport::writeFile(dir.file("NOT.MSD"), "RIFF....WAVE");
+    EXPECT_EQ(run({toolBinary(), "music", "render", dir.file("NOT.MSD"), dir.file("o.wav"), "--seconds", "1"}).exitCode, 1);
+    EXPECT_EQ(run({toolBinary(), "music", "render", dir.file("MUSIC02.MSD"), dir.file("o.wav"), "--seconds", "0"}).exitCode, 2);
+    EXPECT_EQ(run({toolBinary(), "music", "render", dir.file("MUSIC02.MSD"), dir.file("o.wav")}).exitCode, 2);
+}
+
+}  // namespace
