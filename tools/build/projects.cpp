@@ -1,0 +1,178 @@
+#include "build/projects.h"
+
+#include <sstream>
+#include <vector>
+
+#include "build/binary.h"
+#include "build/diagnostics.h"
+#include "build/maps.h"
+#include "build/records.h"
+#include "build/sources.h"
+#include "build/script_check.h"
+#include "common/encoding.h"
+
+namespace {
+
+constexpr int kMaxSpriteSets = 100;
+constexpr int kMaxObjects = 1000;
+constexpr size_t kMaxScript = 510000;
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The data name a referenced source produces: the "file" member of a JSON manifest, the
+// "file" line of a grid map, the "file" property of a Tiled map; a plain name is used as it is.
+bool outputNameOf(const std::string& fromFile, const JsonValue& at, const std::string& reference, std::string& name) {
+    if (endsWith(reference, ".tmj") || endsWith(reference, ".grid")) {
+        MapSource map;
+        if (!readMapSource(relativeTo(fromFile, reference), map)) return false;
+        name = map.file;
+        return true;
+    }
+    if (endsWith(reference, ".json")) {
+        JsonValue v;
+        std::string path = relativeTo(fromFile, reference);
+        if (!readJsonFile(path, v)) return false;
+        ManifestReader m{path};
+        return m.getString(v, "file", name);
+    }
+    if (!validDataName(reference)) {
+        diagnostics.error(fromFile, at.line, "'" + reference + "' is neither a source file nor a data name of at most 13 characters");
+        return false;
+    }
+    name = reference;
+    return true;
+}
+
+}  // namespace
+
+bool convertScript(const std::string& path, const std::string& utf8, std::string& cp949, std::vector<int>& sourceLine) {
+    std::istringstream ss(utf8);
+    std::string line;
+    int n = 0;
+    bool ok = true;
+    cp949.clear();
+    sourceLine.clear();
+    while (std::getline(ss, line)) {
+        ++n;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos) continue;  // the engine drops blank lines too
+        if (line[first] == '#') continue;
+        std::string converted;
+        if (!utf8ToCp949(line, converted)) {
+            diagnostics.error(path, n, "text that code page 949 cannot hold");
+            ok = false;
+            continue;
+        }
+        cp949 += converted;
+        cp949 += "\r\n";
+        sourceLine.push_back(n);
+    }
+    if (cp949.size() >= kMaxScript) {
+        diagnostics.error(path, n, "the script is longer than 509999 bytes");
+        ok = false;
+    }
+    return ok;
+}
+
+bool buildProject(const std::string& path, Outputs& outputs) {
+    JsonValue root;
+    if (!readJsonFile(path, root)) return false;
+    ManifestReader m{path};
+    std::string file, tileset, map, script, palette;
+    int terrainLayer = 2;
+    m.getString(root, "file", file);
+    m.getString(root, "tileset", tileset);
+    m.getString(root, "map", map);
+    m.getString(root, "script", script);
+    m.getInt(root, "terrainLayer", terrainLayer, 0, 4);
+    bool havePalette = m.getString(root, "palette", palette, false);
+    const JsonValue* sprites = m.member(root, "sprites");
+    if (!m.ok) return false;
+    if (!validDataName(file)) m.error(*root.find("file"), "\"file\" must be a name like NAME.PRJ of at most 13 characters");
+    if (havePalette && !validDataName(palette)) m.error(*root.find("palette"), "\"palette\" must be a name of at most 13 characters");
+
+    std::string out;
+    std::string name;
+    if (outputNameOf(path, *root.find("tileset"), tileset, name)) {
+        if (!appendName(out, name, 14)) m.error(*root.find("tileset"), "tile-set name longer than 13 characters");
+    } else {
+        m.ok = false;
+    }
+    MapSource mapSource;
+    std::string mapPath = relativeTo(path, map);
+    bool mapIsSource = endsWith(map, ".tmj") || endsWith(map, ".grid");
+    if (mapIsSource) {
+        if (readMapSource(mapPath, mapSource)) appendName(out, mapSource.file, 14);
+        else m.ok = false;
+    } else if (validDataName(map)) {
+        appendName(out, map, 14);
+    } else {
+        m.error(*root.find("map"), "\"map\" names a .tmj or .grid source, or a data name");
+    }
+
+    if (!sprites->isArray() || sprites->items.size() > size_t(kMaxSpriteSets)) {
+        m.error(*sprites, "\"sprites\" is a list of at most 100 sprite sets, in slot order");
+        return false;
+    }
+    appendI32(out, int(sprites->items.size()));
+    for (const JsonValue& s : sprites->items) {
+        if (!s.isString()) {
+            m.error(s, "a sprite set is named by its manifest or its data name");
+            appendName(out, "", 14);
+            continue;
+        }
+        if (outputNameOf(path, s, s.text, name)) appendName(out, name, 14);
+        else m.ok = false;
+    }
+
+    // Objects: those of the map first (record 0 is the player), then the manifest's own.
+    std::vector<AuthoredObject> objects = mapSource.objects;
+    if (const JsonValue* extra = root.find("objects")) {
+        if (!extra->isArray()) m.error(*extra, "\"objects\" is a list of objects");
+        else
+            for (const JsonValue& o : extra->items) {
+                AuthoredObject a;
+                a.file = path;
+                a.line = o.line;
+                if (!o.isObject()) {
+                    m.error(o, "an object is {\"kind\": ..., \"x\": ..., ...}");
+                    continue;
+                }
+                for (const auto& [k, v] : o.members) {
+                    if (!v.isNumber()) {
+                        m.error(v, "'" + k + "' must be a number");
+                        continue;
+                    }
+                    a.fields.emplace_back(k, v.number);
+                }
+                objects.push_back(std::move(a));
+            }
+    }
+    if (objects.size() > size_t(kMaxObjects)) {
+        m.error(root, "more than 1000 objects");
+        return false;
+    }
+    appendI32(out, int(objects.size()));
+    for (const AuthoredObject& o : objects)
+        if (!encodeRecord(o, out)) m.ok = false;
+
+    std::string scriptPath = relativeTo(path, script);
+    std::string utf8, cp949;
+    std::vector<int> lineMap;
+    if (!readSource(scriptPath, utf8)) {
+        m.error(*root.find("script"), "cannot read script " + scriptPath);
+        return false;
+    }
+    if (!convertScript(scriptPath, utf8, cp949, lineMap)) return false;
+    if (!checkScript(scriptPath, cp949, lineMap)) m.ok = false;
+    appendI32(out, int(cp949.size()));
+    out += cp949;
+    appendI32(out, terrainLayer);
+    if (havePalette) appendName(out, palette, 14);
+    if (!m.ok) return false;
+    outputs.push_back({"DATA/" + file, out});
+    return true;
+}
