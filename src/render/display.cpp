@@ -66,6 +66,26 @@ Surface* newSurface(int width, int height) {
     return s;
 }
 
+// Eight pixels at a time: a lane equal to the key keeps the destination, any other lane
+// takes the source.  Plain vector types, so both compilers turn it into SIMD selects.
+using Pixels8 = uint16_t __attribute__((vector_size(16)));
+
+void copyKeyedRow(uint16_t* to, const uint16_t* from, int width, uint16_t key) {
+    int i = 0;
+    const Pixels8 keys = Pixels8{} + key;
+    for (; i + 8 <= width; i += 8) {
+        Pixels8 source, dest;
+        std::memcpy(&source, from + i, sizeof source);
+        std::memcpy(&dest, to + i, sizeof dest);
+        Pixels8 isKey = reinterpret_cast<Pixels8>(source == keys);
+        dest = (dest & isKey) | (source & ~isKey);
+        std::memcpy(to + i, &dest, sizeof dest);
+    }
+    for (; i < width; ++i) {
+        if (from[i] != key) to[i] = from[i];
+    }
+}
+
 void presentSurface(const Surface* s, bool vsync) {
     platform::presentFrame(s->pixels.data(), s->width, s->height, s->pitch, display.is565 != 0,
                            vsync);
@@ -174,7 +194,12 @@ void unlockBackBuffer() {}
 void fillBackBuffer(uint16_t pixel) {
     Surface* back = display.backBuffer;
     if (!validSurface(back)) return;
-    std::fill(back->pixels.begin(), back->pixels.end(), pixel);
+    // One row by hand, the rest by memcpy, which is as fast as the machine can copy.
+    uint16_t* first = back->row(0);
+    std::fill(first, first + back->width, pixel);
+    for (int y = 1; y < back->height; ++y) {
+        std::memcpy(back->row(y), first, static_cast<size_t>(back->width) * 2);
+    }
 }
 
 void copyToBackBuffer(int x, int y, const Surface* source, const ScreenRect& sourceRect,
@@ -195,14 +220,9 @@ void copyToBackBuffer(int x, int y, const Surface* source, const ScreenRect& sou
         }
         return;
     }
-    const uint16_t key = source->colourKey;
     for (int row = 0; row < height; ++row) {
-        const uint16_t* from = source->row(sourceRect.top + row) + sourceRect.left;
-        uint16_t* to = back->row(y + row) + x;
-        for (int i = 0; i < width; ++i) {
-            uint16_t p = from[i];
-            if (p != key) to[i] = p;
-        }
+        copyKeyedRow(back->row(y + row) + x, source->row(sourceRect.top + row) + sourceRect.left,
+                     width, source->colourKey);
     }
 }
 
@@ -224,6 +244,18 @@ void copyMirroredToBackBuffer(const ScreenRect& destRect, const Surface* source,
         int sourceRow = sourceRect.top + static_cast<int>(int64_t{row} * sourceHeight / destHeight);
         const uint16_t* from = source->row(sourceRow) + sourceRect.left;
         uint16_t* to = back->row(destRect.top + row) + destRect.left;
+        if (destWidth == sourceWidth) {
+            const uint16_t* last = from + sourceWidth - 1;
+            if (keyed) {
+                for (int i = 0; i < destWidth; ++i) {
+                    uint16_t p = last[-i];
+                    to[i] = p == key ? to[i] : p;
+                }
+            } else {
+                for (int i = 0; i < destWidth; ++i) to[i] = last[-i];
+            }
+            continue;
+        }
         for (int i = 0; i < destWidth; ++i) {
             int sourceColumn =
                 sourceWidth - 1 - static_cast<int>(int64_t{i} * sourceWidth / destWidth);
