@@ -66,4 +66,30 @@ inline std::string midiPiece(int notes, int length, int firstKey = 60) {
     return "MThd" + be32(6) + std::string{0, 0, 0, 1, 0, 96} + "MTrk" + be32(uint32_t(track.size())) + track;
 }
 
+// A busier piece for measuring: `beats` eighth notes, each a chord of four channels (piano,
+// strings, bass and a drum on channel 10), every note held for two beats so they overlap.
+inline std::string midiBusyPiece(int beats) {
+    auto delta = [](uint32_t v) {
+        std::string out(1, char(v & 0x7F));
+        while (v >>= 7) out.insert(out.begin(), char(0x80 | (v & 0x7F)));
+        return out;
+    };
+    const char programs[3] = {0, 48, 33};
+    std::string track;
+    for (int ch = 0; ch < 3; ++ch) track += delta(0) + std::string{char(0xC0 | ch), programs[ch]};
+    for (int b = 0; b < beats; ++b) {
+        const char keys[4] = {char(60 + b % 12), char(67 + b % 5), char(36 + b % 7), char(38 + (b & 1) * 4)};
+        const char channels[4] = {0, 1, 2, 9};
+        for (int n = 0; n < 4; ++n)
+            track += delta(n ? 0 : 48) + std::string{char(0x90 | channels[n]), keys[n], char(90)};
+        if (b > 0) {
+            const int prev = b - 1;
+            const char old[4] = {char(60 + prev % 12), char(67 + prev % 5), char(36 + prev % 7), char(38 + (prev & 1) * 4)};
+            for (int n = 0; n < 4; ++n) track += delta(0) + std::string{char(0x80 | channels[n]), old[n], 0};
+        }
+    }
+    track += delta(48) + std::string{char(0xFF), char(0x2F), char(0)};
+    return "MThd" + be32(6) + std::string{0, 0, 0, 1, 0, 96} + "MTrk" + be32(uint32_t(track.size())) + track;
+}
+
 }  // namespace audiofixture
