@@ -107,6 +107,15 @@ TEST_F(Display, KeyedCopySkipsTheKeyAndOpaqueCopyDoesNot) {
     EXPECT_EQ(back(102, 100), 9);
     releaseSurface(image);
     EXPECT_EQ(image, nullptr);
+
+    // A row long enough for the wide path and its tail, keys scattered over both.
+    Surface* wide = createImageSurface(19, 1);
+    for (int i = 0; i < 19; ++i) wide->row(0)[i] = i % 3 == 0 ? 0 : static_cast<uint16_t>(i + 1);
+    setSourceColourKey(wide, 0);
+    copyToBackBuffer(3, 7, wide, ScreenRect{0, 0, 19, 1}, 1);
+    for (int i = 0; i < 19; ++i) EXPECT_EQ(back(3 + i, 7), i % 3 == 0 ? 9 : i + 1) << i;
+    EXPECT_EQ(back(22, 7), 9);
+    releaseSurface(wide);
 }
 
 TEST_F(Display, CopiesThatDoNotFitCopyNothing) {
@@ -141,6 +150,11 @@ TEST_F(Display, MirroredCopyIsKeyedAndReversed) {
         for (int x = 0; x < 4; ++x) EXPECT_EQ(back(50 + x, 60 + y), mirrored[y][x]) << x << "," << y;
     }
     EXPECT_EQ(back(54, 60), 9);
+
+    // Into a destination twice as wide: each source column twice, still reversed.
+    copyMirroredToBackBuffer(ScreenRect{200, 10, 208, 11}, image, ScreenRect{0, 0, 4, 1});
+    const uint16_t stretched[8] = {3, 3, 9, 9, 2, 2, 1, 1};
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(back(200 + x, 10), stretched[x]) << x;
     releaseSurface(image);
 }
 
