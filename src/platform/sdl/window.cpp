@@ -80,6 +80,8 @@ void handleEvent(const SDL_Event& event) {
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                 destroyWindow();
             } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                // Back from another window: restored and in front before the game hears of it.
+                restoreWindow();
                 postMessage(Message{MessageSetFocus, 0});
             } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // Keys released while another window has the focus never arrive here.
