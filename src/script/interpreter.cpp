@@ -337,7 +337,11 @@ int32_t commandEnd(ObjectTable&) {
     if (deferOnce(OpEnd)) return kPassEnds;
     releaseStageSoundsIfAvailable();
     // At the top level there is no caller to go back to: the script goes on after "종료".
-    if (!resumeProject()) clearScriptRegisters();
+    if (projectStack.depth == 0) {
+        clearScriptRegisters();
+    } else {
+        resumeProject();
+    }
     return kPassEnds;
 }
 
