@@ -23,12 +23,12 @@ platform::Synth* synthesiser() {
     gSynthTried = true;
     const std::string path = platform::findSoundfont();
     if (path.empty()) {
-        platform::logOnce("plombira: no General MIDI soundfont found (try --soundfont FILE); music is off");
+        platform::logOnce("no General MIDI soundfont found (try --soundfont FILE); music is off");
         return nullptr;
     }
     platform::Synth* synth = platform::openSynth(path, mixer.sampleRate);
     if (!synth) {
-        platform::logOnce("plombira: cannot load the soundfont " + path + "; music is off");
+        platform::logOnce("cannot load the soundfont " + path + "; music is off");
         return nullptr;
     }
     AudioLock lock;

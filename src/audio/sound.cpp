@@ -37,7 +37,7 @@ int openSound() {
     } else {
         soundBank.soundAvailable = 0;
         // Headless runs have no device by design; only a real desktop without sound is news.
-        if (!platform::isHeadless()) platform::logOnce("plombira: no audio device; the game runs silent");
+        if (!platform::isHeadless()) platform::logOnce("no audio device; the game runs silent");
     }
     return 1;
 }

@@ -149,4 +149,48 @@ TEST_F(Music, FailuresLeaveSilenceAndTheLoopFlag) {
     EXPECT_EQ(musicPlayer.state, MusicIdle);
 }
 
+TEST_F(Music, AMissingSoundfontMeansNoMusicSaidOnce) {
+    closeMusic();
+    platform::Options saved = platform::options(), options = saved;
+    options.soundfont = "/nonexistent/plombira-test.sf2";
+    platform::configure(options);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(startMusicData(piece, 1), 0);
+    EXPECT_EQ(startMusicData(piece, 1), 0);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(musicPlayer.state, MusicIdle);
+    platform::configure(saved);
+    closeMusic();
+    const std::string line = "cannot load the soundfont /nonexistent/plombira-test.sf2";
+    ASSERT_NE(err.find(line), std::string::npos) << err;
+    EXPECT_EQ(err.find(line), err.rfind(line)) << err;
+    EXPECT_EQ(startMusicData(piece, 1), 1);  // the next start with a good soundfont plays
+}
+
+}  // namespace
+
+namespace {
+
+// The end of a piece crosses from the audio thread to the window procedure through the
+// message pump, and a withdrawn end never arrives.
+TEST(MusicEndedMessage, ThePumpDeliversASignalledEndOnce) {
+    platform::Options saved = platform::options(), options = saved;
+    options.headless = true;
+    platform::configure(options);
+    platform::Message m;
+    while (platform::peekMessage()) platform::getMessage(m);  // whatever earlier tests left
+
+    platform::signalMusicEnded();
+    ASSERT_EQ(platform::peekMessage(), 1);
+    ASSERT_EQ(platform::getMessage(m), 1);
+    EXPECT_EQ(m.type, platform::MessageMusicEnded);
+    EXPECT_EQ(m.param, platform::kMusicNotifySuccessful);
+    EXPECT_EQ(platform::peekMessage(), 0);
+
+    platform::signalMusicEnded();
+    platform::withdrawMusicEnded();
+    EXPECT_EQ(platform::peekMessage(), 0);
+    platform::configure(saved);
+}
+
 }  // namespace
