@@ -1,9 +1,83 @@
-// Placeholder until the image commands land.
-#include <cstdio>
+// plombira-tool image: decode a picture to PNG, or describe its header.
+#include <strings.h>
 
+#include <cstring>
+#include <string>
+
+#include "assets/images.h"
 #include "commands.h"
+#include "common/json.h"
+#include "inspect_support.h"
+#include "platform/platform.h"
 
-int runImageCommand(int, char**) {
-    std::fprintf(stderr, "plombira-tool: 'image' is not available yet\n");
-    return 2;
+namespace {
+
+constexpr const char* kUsage =
+    "image decode FILE OUT.png [--pixel-format 565|555] | image info FILE --json";
+
+// Raw 16-bit pictures are named with the extension "img"; everything else is a .HDR picture.
+bool isRawPicture(const std::string& path) {
+    size_t dot = path.find_last_of('.');
+    return dot != std::string::npos && !strcasecmp(path.c_str() + dot + 1, "img");
+}
+
+int decode(int argc, char** argv) {
+    if (argc < 3) return inspect::usage(kUsage);
+    const std::string file = argv[1], out = argv[2];
+    int is565 = 1;
+    for (int i = 3; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--pixel-format") && i + 1 < argc) {
+            std::string v = argv[++i];
+            if (v != "565" && v != "555") return inspect::usage(kUsage);
+            is565 = v == "565";
+        } else {
+            return inspect::usage(kUsage);
+        }
+    }
+    std::string bytes;
+    if (!inspect::readHostFile(file, bytes)) return inspect::fail(file, "cannot open the file");
+    int32_t width = 0, height = 0;
+    std::vector<uint16_t> pixels;
+    if (isRawPicture(file)) {
+        // Raw pixels are stored as they are drawn; the layout only tells the PNG how to widen.
+        if (!decodeRawPicture(bytes, width, height, pixels))
+            return inspect::fail(file, "not a raw picture (needs a positive width and height)");
+    } else {
+        DecodedPicture pic;
+        if (!decodePicture(bytes, is565, pic))
+            return inspect::fail(file, "not a picture (shorter than the 148-byte headers, or too large)");
+        width = pic.header.width;
+        height = pic.header.height;
+        pixels = std::move(pic.pixels);
+    }
+    if (!platform::writePng(out, pixels.data(), width, height, width * 2, is565 != 0))
+        return inspect::fail(out, "cannot write the PNG");
+    return 0;
+}
+
+int info(int argc, char** argv) {
+    if (argc != 3 || std::strcmp(argv[2], "--json")) return inspect::usage(kUsage);
+    const std::string file = argv[1];
+    std::string bytes;
+    if (!inspect::readHostFile(file, bytes)) return inspect::fail(file, "cannot open the file");
+    PictureHeader h;
+    if (!readPictureHeader(bytes, h))
+        return inspect::fail(file, "not a picture (shorter than the 148-byte headers)");
+    JsonWriter json;
+    json.beginObject()
+        .field("width", h.width)
+        .field("height", h.height)
+        .field("bytesPerLine", h.bytesPerLine)
+        .field("stride", h.stride)
+        .endObject();
+    std::printf("%s\n", json.str().c_str());
+    return 0;
+}
+
+}  // namespace
+
+int runImageCommand(int argc, char** argv) {
+    if (argc >= 2 && !std::strcmp(argv[1], "decode")) return decode(argc - 1, argv + 1);
+    if (argc >= 2 && !std::strcmp(argv[1], "info")) return info(argc - 1, argv + 1);
+    return inspect::usage(kUsage);
 }
