@@ -9,6 +9,7 @@
 #include "assets/sprites.h"
 #include "render/sprites.h"
 #include "shell/progress.h"
+#include "world/objects.h"
 
 int32_t hudAnimStep = 0;
 
@@ -64,4 +65,9 @@ void drawHudWithEnergy(double energy) {
 
     drawSprite(70, 10, kTextSpriteSlot, kScoreCaptionAction, 0);
     drawSpriteText(140, 10, kScoreDigitsAction, "%d", progress.score);
+}
+
+void drawHud() {
+    const int32_t i = objects.playerIndex;
+    drawHudWithEnergy(i >= 0 && i < kObjectCapacity ? objects.records[i].energy : 0.0);
 }

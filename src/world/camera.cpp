@@ -1,6 +1,10 @@
 // The camera follows the player with a dead zone while the player is under keyboard control.
 #include "world/camera.h"
 
+#include "render/layers.h"
+#include "script/interpreter.h"
+#include "world/objects.h"
+
 Camera camera;
 
 void resetCamera() { camera = Camera{}; }
@@ -26,4 +30,14 @@ void followPoint(Camera& cam, double px, double py, int manualMode, const DeadZo
         cam.y = static_cast<int32_t>(py) - zone.bottom;
         if (cam.y > maxScrollY) cam.y = maxScrollY;
     }
+}
+
+void updateCamera() {
+    const int32_t i = objects.playerIndex;
+    const bool havePlayer = i >= 0 && i < kObjectCapacity;
+    const double px = havePlayer ? objects.records[i].x : 0.0;
+    const double py = havePlayer ? objects.records[i].y : 0.0;
+    const int32_t* a = scriptState.scrollArea;
+    followPoint(camera, px, py, havePlayer ? scriptState.manualMode : 0,
+                DeadZone{a[0], a[1], a[2], a[3]}, view.maxScrollX, view.maxScrollY);
 }
