@@ -10,7 +10,22 @@ plombira_install_deps() {
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}" >&2
     local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null 2>&1 || {
+            echo "Missing packages and no sudo: as root, run apt-get install ${missing[*]}" >&2
+            return 1
+        }
+        sudo="sudo"
+    fi
     $sudo apt-get update -qq || return 1
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" || return 1
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" || return 1
+}
+
+# Parallel build jobs: every core, but at least one (PLOMBIRA_JOBS overrides).
+plombira_jobs() {
+    if [ -n "${PLOMBIRA_JOBS:-}" ]; then
+        echo "$PLOMBIRA_JOBS"
+    else
+        nproc 2>/dev/null || echo 2
+    fi
 }
