@@ -10,13 +10,14 @@
 #include "render/layers.h"
 #include "render/sprites.h"
 #include "render/text.h"
+#include "script/interpreter.h"
 #include "script/project.h"
 #include "shell/frontend.h"
 #include "shell/keys.h"
-#include "shell/pending_calls.h"
 #include "shell/progress.h"
 #include "shell/settings.h"
 #include "shell/window.h"
+#include "world/objects.h"
 #include "world/player.h"
 #include "world/update.h"
 #include "world/weather.h"
@@ -50,7 +51,13 @@ bool keyDown(int virtualKey) {
     return (static_cast<uint16_t>(platform::asyncKeyState(virtualKey)) & 0xFF00) != 0;
 }
 
-bool playerDead() { return !(playerEnergy() > 0.0); }
+// "Not above 0.0", so a NaN energy counts as dead too.  A player index outside the table
+// (the loader never gives one) reads as alive rather than past the records.
+bool playerDead() {
+    const int32_t index = objects.playerIndex;
+    if (index < 0 || index >= kObjectCapacity) return false;
+    return !(objects.records[index].energy > 0.0);
+}
 
 void copyImageSlotZero() {
     if (const Surface* picture = imageSlots.slots[0]) {
@@ -113,7 +120,7 @@ void startStage() {
 // Draws one frame and presents it.  Returns true when the stage ends in this frame (a banner
 // ran out, or the player died with lives to spare); that frame is not presented.
 bool drawFrame() {
-    if (scriptBackMode() == 3) copyImageSlotZero();
+    if (scriptState.backMode == 3) copyImageSlotZero();
     drawLayer(0);
     drawLayer(1);
     drawLayer(2);
@@ -152,7 +159,7 @@ bool idlePass() {
         driverState.tabLatch = 0;
     }
 
-    runScriptPassOnObjects();
+    runScriptPass(objects);
     if (progress.stageCleared == 0 && progress.gameOver == 0) {
         controlPlayer();
         updateObjects();

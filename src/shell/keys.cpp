@@ -1,7 +1,7 @@
 #include "shell/keys.h"
 
 #include "platform/platform.h"
-#include "shell/pending_calls.h"
+#include "script/interpreter.h"
 
 KeyState keyState;
 FrameClock frameClock;
@@ -15,7 +15,7 @@ void resetKeyState() { keyState = KeyState{}; }
 
 void sampleKeys() {
     for (KeyFlags& key : keyState.keys) key.pressed = 0;
-    clearSpaceStop();
+    scriptState.spaceStop = 0;
     for (int i = 0; i < KeyCount; ++i) {
         KeyFlags& key = keyState.keys[i];
         // The high byte of the 16-bit state: down at the moment of the call.
