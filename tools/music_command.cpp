@@ -11,6 +11,7 @@
 
 #include "audio/mixer.h"
 #include "audio/music.h"
+#include "build/binary.h"
 #include "commands.h"
 #include "platform/platform.h"
 #include "platform/synth.h"
@@ -25,18 +26,24 @@ int usage() {
     return 2;
 }
 
-std::string le32(uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
-std::string le16(uint16_t v) { return std::string{char(v), char(v >> 8)}; }
-
 bool writeWave(const char* path, const std::vector<int16_t>& samples) {
     const uint32_t dataSize = uint32_t(samples.size() * 2);
-    std::string header = "RIFF" + le32(36 + dataSize) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(2) +
-                         le32(kRate) + le32(kRate * 4) + le16(4) + le16(16) + "data" + le32(dataSize);
-    std::string body;
-    body.reserve(dataSize);
-    for (int16_t v : samples) body += le16(uint16_t(v));
+    std::string file = "RIFF";
+    file.reserve(44 + dataSize);
+    appendU32(file, 36 + dataSize);
+    file += "WAVEfmt ";
+    appendU32(file, 16);
+    appendU16(file, 1);  // PCM
+    appendU16(file, 2);  // stereo
+    appendU32(file, kRate);
+    appendU32(file, kRate * 4);
+    appendU16(file, 4);
+    appendU16(file, 16);
+    file += "data";
+    appendU32(file, dataSize);
+    for (int16_t v : samples) appendU16(file, uint16_t(v));
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << header << body;
+    out << file;
     return bool(out.flush());
 }
 

@@ -46,16 +46,18 @@ inline std::string wave16(uint16_t channels, uint32_t rate, const std::vector<in
     return riff(chunk("fmt ", format(1, channels, rate, 16)) + chunk("data", pcm16(samples)));
 }
 
+// A MIDI variable-length number (event delta times).
+inline std::string delta(uint32_t v) {
+    std::string out(1, char(v & 0x7F));
+    while (v >>= 7) out.insert(out.begin(), char(0x80 | (v & 0x7F)));
+    return out;
+}
+
 inline const uint8_t* bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 // A format-0 standard MIDI file, 96 ticks per quarter at 120 beats a minute (one tick is
 // 1/192 s): `notes` notes of `length` ticks on channel 0, one after another, then the end.
 inline std::string midiPiece(int notes, int length, int firstKey = 60) {
-    auto delta = [](uint32_t v) {
-        std::string out(1, char(v & 0x7F));
-        while (v >>= 7) out.insert(out.begin(), char(0x80 | (v & 0x7F)));
-        return out;
-    };
     std::string track;
     for (int i = 0; i < notes; ++i) {
         const char key = char(firstKey + i % 24);
@@ -69,11 +71,6 @@ inline std::string midiPiece(int notes, int length, int firstKey = 60) {
 // A busier piece for measuring: `beats` eighth notes, each a chord of four channels (piano,
 // strings, bass and a drum on channel 10), every note held for two beats so they overlap.
 inline std::string midiBusyPiece(int beats) {
-    auto delta = [](uint32_t v) {
-        std::string out(1, char(v & 0x7F));
-        while (v >>= 7) out.insert(out.begin(), char(0x80 | (v & 0x7F)));
-        return out;
-    };
     const char programs[3] = {0, 48, 33};
     std::string track;
     for (int ch = 0; ch < 3; ++ch) track += delta(0) + std::string{char(0xC0 | ch), programs[ch]};
