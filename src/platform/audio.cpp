@@ -9,6 +9,7 @@ namespace platform {
 namespace {
 
 SDL_AudioDeviceID gDevice = 0;
+AudioFormat gFormat;
 AudioCallback gCallback = nullptr;
 void* gUser = nullptr;
 
@@ -20,7 +21,10 @@ void sdlCallback(void*, Uint8* stream, int length) {
 
 int openAudioDevice(AudioCallback callback, void* user, AudioFormat& got) {
     if (isHeadless() || !callback) return 0;
-    if (gDevice) return 0;
+    if (gDevice) {
+        got = gFormat;
+        return 1;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
     SDL_AudioSpec want{}, have{};
     want.freq = got.sampleRate > 0 ? got.sampleRate : 44100;
@@ -37,8 +41,9 @@ int openAudioDevice(AudioCallback callback, void* user, AudioFormat& got) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return 0;
     }
-    got.sampleRate = have.freq;
-    got.channels = 2;
+    gFormat.sampleRate = have.freq;
+    gFormat.channels = 2;
+    got = gFormat;
     SDL_PauseAudioDevice(gDevice, 0);
     return 1;
 }
