@@ -178,6 +178,7 @@ bool readGrid(const std::string& path, MapSource& out) {
     std::map<std::string, int> tileNames;
     std::array<std::vector<std::string>, 5> rows;
     std::array<bool, 5> given{};
+    bool fixedSize = false;
     while (std::getline(ss, line)) {
         ++n;
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -187,6 +188,13 @@ bool readGrid(const std::string& path, MapSource& out) {
         if (op == "file") {
             ls >> out.file;
             if (!validDataName(out.file)) fail("file NAME (at most 13 characters)");
+        } else if (op == "size") {
+            // size W H: layers may then leave out trailing empty cells and rows
+            if (!(ls >> out.width >> out.height) || !sizeOk(path, n, out.width, out.height)) {
+                fail("size WIDTH HEIGHT");
+                return false;
+            }
+            fixedSize = true;
         } else if (op == "tileset") {
             std::string ts, ignored;
             ls >> ts;
@@ -233,17 +241,25 @@ bool readGrid(const std::string& path, MapSource& out) {
             int h = int(rows[size_t(index)].size());
             int w = 0;
             for (auto& r : rows[size_t(index)]) w = std::max(w, int(r.size()));
-            if (out.width == 0) {
+            if (fixedSize) {
+                if (w > out.width || h > out.height) {
+                    n = start;
+                    fail("the layer is larger than the size " + std::to_string(out.width) + " x " +
+                         std::to_string(out.height));
+                }
+                w = out.width;
+                h = std::min(h, out.height);
+            } else if (out.width == 0) {
                 out.width = w;
                 out.height = h;
             } else if (w != out.width || h != out.height) {
                 n = start;
                 fail("every layer must be " + std::to_string(out.width) + " x " + std::to_string(out.height));
             }
-            std::vector<uint16_t> cells(size_t(w) * size_t(h));
-            for (int y = 0; y < h; ++y) {
+            std::vector<uint16_t> cells(size_t(out.width) * size_t(out.height));
+            for (int y = 0; y < h && y < out.height; ++y) {
                 const std::string& r = rows[size_t(index)][size_t(y)];
-                for (int x = 0; x < int(r.size()); ++x) {
+                for (int x = 0; x < int(r.size()) && x < out.width; ++x) {
                     char c = r[size_t(x)];
                     if (c == '.' || c == ' ') continue;
                     auto it = keys.find(c);
@@ -252,7 +268,7 @@ bool readGrid(const std::string& path, MapSource& out) {
                         ok = false;
                         continue;
                     }
-                    cells[size_t(y) * w + x] = uint16_t(it->second);
+                    cells[size_t(y) * size_t(out.width) + size_t(x)] = uint16_t(it->second);
                 }
             }
             out.layers[size_t(index)] = std::move(cells);
