@@ -2,8 +2,15 @@
 
 #include <cstdio>
 
+#include "common/encoding.h"
 #include "common/json.h"
+#include "script/compiler.h"
+#include "script/interpreter.h"
+#include "script/project.h"
 #include "shell/progress.h"
+#include "world/camera.h"
+#include "world/objects.h"
+#include "world/player.h"
 
 namespace {
 
@@ -26,6 +33,64 @@ void writeProgress(JsonWriter& json) {
     json.endObject();
 }
 
+// Names are code page 949 inside the engine; the dump is UTF-8.  A name field is read only up
+// to its size, so an unterminated one cannot run past it.
+std::string nameText(const char* field, size_t size) {
+    size_t n = 0;
+    while (n < size && field[n]) ++n;
+    return cp949ToUtf8(std::string(field, n));
+}
+
+void writeScript(JsonWriter& json) {
+    json.key("script").beginObject();
+    json.field("pc", scriptState.pc);
+    json.field("manualMode", scriptState.manualMode);
+    json.field("frameRate", scriptState.frameRate);
+    json.field("followObject", scriptState.followObject);
+    json.field("backMode", scriptState.backMode);
+    json.key("variables").beginArray();
+    int32_t count = variableTable.count;
+    if (count < 0) count = 0;
+    if (count > kMaxVariables) count = kMaxVariables;
+    for (int32_t i = 0; i < count; ++i) {
+        json.beginObject();
+        json.field("name", nameText(variableTable.names[i], kNameSize));
+        json.field("value", variableTable.values[i]);
+        json.endObject();
+    }
+    json.endArray();
+    json.key("globals").beginObject();
+    for (int32_t i = 0; i < kGlobalVariableCount; ++i)
+        if (scriptState.globalVariables[i] != 0)
+            json.field(std::to_string(i), scriptState.globalVariables[i]);
+    json.endObject();
+    json.endObject();
+}
+
+void writeObjects(JsonWriter& json) {
+    int32_t count = objects.count;
+    if (count < 0) count = 0;
+    if (count > kObjectCapacity) count = kObjectCapacity;
+    json.key("objects").beginArray();
+    for (int32_t i = 0; i < count; ++i) {
+        const ObjectRecord& r = objects.records[i];
+        json.beginObject();
+        json.field("kind", r.kind);
+        json.field("x", r.x);
+        json.field("y", r.y);
+        json.field("action", r.action);
+        json.field("step", r.step);
+        json.field("facing", r.facing);
+        json.field("airborne", r.airborne);
+        json.field("verticalSpeed", r.verticalSpeed);
+        json.field("energy", r.energy);
+        json.field("hitState", r.hitState);
+        json.field("removeFlag", r.removeFlag);
+        json.endObject();
+    }
+    json.endArray();
+}
+
 }  // namespace
 
 std::string stateDumpJson(long passes) {
@@ -33,6 +98,18 @@ std::string stateDumpJson(long passes) {
     json.beginObject();
     json.field("passes", static_cast<int64_t>(passes));
     writeProgress(json);
+    writeScript(json);
+    json.key("camera").beginObject().field("x", camera.x).field("y", camera.y).endObject();
+    json.field("projectDepth", projectStack.depth);
+    json.field("currentProject",
+               nameText(projectStack.currentName, sizeof projectStack.currentName));
+    json.field("objectCount", objects.count);
+    json.field("playerIndex", objects.playerIndex);
+    writeObjects(json);
+    json.key("player").beginObject();
+    json.field("weapon", playerState.weapon);
+    json.field("jumpCount", playerState.jumpCount);
+    json.endObject();
     json.endObject();
     return json.str();
 }
