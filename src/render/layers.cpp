@@ -2,12 +2,56 @@
 #include "render/layers.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "assets/tiles.h"
 #include "render/display.h"
 #include "world/camera.h"
 
 View view;
+
+namespace {
+
+// Whole tiles of the common sizes are the bulk of every frame (four layers of 1271 tiles), so
+// they are written straight into the locked back buffer with the tile width known to the
+// compiler: each row becomes a few vector moves instead of a call.  Cut tiles at the view's
+// edges and other tile sizes go through copyToBackBuffer.
+using Pixels8 = uint16_t __attribute__((vector_size(16)));
+
+template <int W>
+void copyWholeTile(uint16_t* to, size_t toPitch, const uint16_t* from, size_t fromPitch, int h,
+                   bool keyed, uint16_t key) {
+    static_assert(W % 8 == 0);
+    if (!keyed) {
+        for (int r = 0; r < h; ++r, to += toPitch, from += fromPitch)
+            std::memcpy(to, from, W * 2);
+        return;
+    }
+    const Pixels8 keys = Pixels8{} + key;
+    for (int r = 0; r < h; ++r, to += toPitch, from += fromPitch) {
+        for (int i = 0; i < W; i += 8) {
+            Pixels8 source, dest;
+            std::memcpy(&source, from + i, sizeof source);
+            std::memcpy(&dest, to + i, sizeof dest);
+            const Pixels8 isKey = reinterpret_cast<Pixels8>(source == keys);
+            dest = (dest & isKey) | (source & ~isKey);
+            std::memcpy(to + i, &dest, sizeof dest);
+        }
+    }
+}
+
+using WholeTileCopy = void (*)(uint16_t*, size_t, const uint16_t*, size_t, int, bool, uint16_t);
+
+WholeTileCopy wholeTileCopyFor(int32_t tileWidth) {
+    switch (tileWidth) {
+        case 8: return copyWholeTile<8>;
+        case 16: return copyWholeTile<16>;
+        case 32: return copyWholeTile<32>;
+        default: return nullptr;
+    }
+}
+
+}  // namespace
 
 void resetView() { view = View{}; }
 
@@ -46,6 +90,16 @@ void drawLayer(int layer) {
         const int32_t cols = view.viewWidth / tw + (view.viewWidth % tw ? 1 : 0);
         const int32_t rows = view.viewHeight / th + (view.viewHeight % th ? 1 : 0);
         const int32_t perRow = tileSet.tilesPerRow;
+        // The fast path writes through the lock, so it needs the whole view inside the
+        // back buffer.
+        const Surface* back = display.backBuffer;
+        WholeTileCopy whole = wholeTileCopyFor(tw);
+        if (!back || back->pixels.empty() || view.clipLeft < 0 || view.clipTop < 0 ||
+            view.clipRight >= back->width || view.clipBottom >= back->height || !lockBackBuffer())
+            whole = nullptr;
+        uint16_t* const pixels = whole ? display.lockedPixels : nullptr;
+        const size_t pitch = whole ? static_cast<size_t>(display.lockedPitch) / 2 : 0;
+        const size_t sheetPitch = static_cast<size_t>(sheet->pitch) / 2;
         for (int32_t r = 0; r <= rows; ++r) {
             const int32_t ty = view.firstRow + r;
             if (ty < 0 || ty >= tileMap.height) continue;
@@ -63,7 +117,16 @@ void drawLayer(int layer) {
                 src.right = src.left + tw;
                 src.bottom = src.top + th;
                 // A tile number past the end of the sheet has nothing to show.
-                if (src.bottom > sheet->height) continue;
+                if (src.bottom > sheet->height || src.right > sheet->width) continue;
+                const bool keyed = tileSet.transparent[t] && sheet->hasColourKey;
+                if (whole && dx >= view.clipLeft && dy >= view.clipTop &&
+                    dx + tw - 1 <= view.clipRight && dy + th - 1 <= view.clipBottom) {
+                    whole(pixels + static_cast<size_t>(dy) * pitch + dx, pitch,
+                          sheet->pixels.data() + static_cast<size_t>(src.top) * sheetPitch +
+                              src.left,
+                          sheetPitch, th, keyed, sheet->colourKey);
+                    continue;
+                }
                 if (dx < view.clipLeft) {
                     src.left += view.clipLeft - dx;
                     dx = view.clipLeft;
@@ -76,9 +139,12 @@ void drawLayer(int layer) {
                     src.right = src.left + view.clipRight - dx + 1;
                 if (dy + (src.bottom - src.top) - 1 > view.clipBottom)
                     src.bottom = src.top + view.clipBottom - dy + 1;
+                if (whole) unlockBackBuffer();
                 copyToBackBuffer(dx, dy, sheet, src, tileSet.transparent[t] ? 1 : 0);
+                if (whole) lockBackBuffer();
             }
         }
+        if (whole) unlockBackBuffer();
     }
     camera.previousX = camera.x;
     camera.previousY = camera.y;
