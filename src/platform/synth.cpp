@@ -75,11 +75,11 @@ std::atomic<int> gMusicEnded{0};
 std::string findSoundfont() {
     if (!options().soundfont.empty()) return options().soundfont;
     if (const char* env = std::getenv("SDL_SOUNDFONTS")) {
-        // A ';'-separated list, as SDL_mixer reads it; the first existing file wins.
+        // A list separated by ':' or ';', as SDL_mixer reads it; the first existing file wins.
         std::string list = env;
         size_t start = 0;
         while (start <= list.size()) {
-            size_t end = list.find(';', start);
+            size_t end = list.find_first_of(":;", start);
             if (end == std::string::npos) end = list.size();
             std::string path = list.substr(start, end - start);
             if (isFile(path)) return path;

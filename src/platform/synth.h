@@ -10,8 +10,8 @@ namespace platform {
 
 struct Synth;
 
-// The soundfont to use: --soundfont, else $SDL_SOUNDFONTS (first existing entry of a
-// ':'-separated list), else the system's General MIDI soundfont.  Empty when none exists.
+// The soundfont to use: --soundfont, else $SDL_SOUNDFONTS (the first existing file of a list
+// separated by ':' or ';'), else the system's General MIDI soundfont.  Empty when none exists.
 std::string findSoundfont();
 
 // Loads the soundfont for rendering at `sampleRate`.  nullptr on failure.

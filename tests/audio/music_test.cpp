@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "audio/mixer.h"
 #include "audio/sound.h"
 #include "audio_fixtures.h"
@@ -191,6 +193,44 @@ TEST(MusicEndedMessage, ThePumpDeliversASignalledEndOnce) {
     platform::withdrawMusicEnded();
     EXPECT_EQ(platform::peekMessage(), 0);
     platform::configure(saved);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SoundfontSearch, OptionThenEnvironmentListThenTheSystem) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("a.sf2"), "x");
+    testsupport::writeFile(dir.file("b.sf2"), "x");
+    const char* oldEnv = std::getenv("SDL_SOUNDFONTS");
+    const std::string savedEnv = oldEnv ? oldEnv : "";
+    platform::Options saved = platform::options(), options = saved;
+
+    options.soundfont = "";
+    platform::configure(options);
+    ::unsetenv("SDL_SOUNDFONTS");
+    const std::string system = platform::findSoundfont();  // whatever this machine has, or ""
+    const std::string missing = dir.file("none.sf2");
+    struct {
+        std::string option, env, expected;
+    } cases[] = {
+        {dir.file("a.sf2"), dir.file("b.sf2"), dir.file("a.sf2")},  // the option wins
+        {"", missing + ";" + dir.file("b.sf2") + ":" + dir.file("a.sf2"), dir.file("b.sf2")},
+        {"", missing + ":" + dir.path(), system},  // a directory is not a soundfont
+        {"", "", system},
+    };
+    for (const auto& c : cases) {
+        options.soundfont = c.option;
+        platform::configure(options);
+        ::setenv("SDL_SOUNDFONTS", c.env.c_str(), 1);
+        EXPECT_EQ(platform::findSoundfont(), c.expected) << c.option << " | " << c.env;
+    }
+    platform::configure(saved);
+    if (oldEnv)
+        ::setenv("SDL_SOUNDFONTS", savedEnv.c_str(), 1);
+    else
+        ::unsetenv("SDL_SOUNDFONTS");
 }
 
 }  // namespace
