@@ -2,82 +2,102 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
-#include "build/binary.h"
 #include "build/diagnostics.h"
+#include "world/objects.h"
 
 namespace {
 
-struct FieldInfo {
+struct IntField {
     const char* name;
-    int offset;
-    bool isDouble;
+    int32_t ObjectRecord::*member;
+};
+struct DoubleField {
+    const char* name;
+    double ObjectRecord::*member;
 };
 
-// Byte offsets of the record's fields.
-const FieldInfo kFields[] = {
-    {"kind", 0, false},          {"spriteSet", 4, false},      {"frame", 8, false},
-    {"x", 16, true},             {"y", 24, true},              {"rangeLeft", 56, false},
-    {"rangeTop", 60, false},     {"rangeRight", 64, false},    {"rangeBottom", 68, false},
-    {"action", 72, false},       {"step", 76, false},          {"animTimer", 80, true},
-    {"stateTimer", 88, true},    {"airborne", 96, true},       {"verticalSpeed", 104, true},
-    {"energy", 112, true},       {"mode", 120, false},         {"attribute", 124, false},
-    {"param", 128, false},       {"moveX", 132, false},        {"visible", 136, false},
-    {"hitState", 140, false},    {"counter", 148, false},      {"aux", 152, false},
-    {"lifeTimer", 176, true},    {"contactDamage", 184, true}, {"facing", 192, false},
-    {"animMode", 244, false},
+// The record fields an author may set, by their names.
+const IntField kIntFields[] = {
+    {"kind", &ObjectRecord::kind},           {"spriteSet", &ObjectRecord::spriteSet},
+    {"frame", &ObjectRecord::frame},         {"rangeLeft", &ObjectRecord::rangeLeft},
+    {"rangeTop", &ObjectRecord::rangeTop},   {"rangeRight", &ObjectRecord::rangeRight},
+    {"rangeBottom", &ObjectRecord::rangeBottom}, {"action", &ObjectRecord::action},
+    {"step", &ObjectRecord::step},           {"mode", &ObjectRecord::mode},
+    {"attribute", &ObjectRecord::attribute}, {"param", &ObjectRecord::param},
+    {"moveX", &ObjectRecord::moveX},         {"visible", &ObjectRecord::visible},
+    {"hitState", &ObjectRecord::hitState},   {"counter", &ObjectRecord::counter},
+    {"aux", &ObjectRecord::aux},             {"facing", &ObjectRecord::facing},
+    {"animMode", &ObjectRecord::animMode},
+};
+const DoubleField kDoubleFields[] = {
+    {"x", &ObjectRecord::x},
+    {"y", &ObjectRecord::y},
+    {"animTimer", &ObjectRecord::animTimer},
+    {"stateTimer", &ObjectRecord::stateTimer},
+    {"airborne", &ObjectRecord::airborne},
+    {"verticalSpeed", &ObjectRecord::verticalSpeed},
+    {"energy", &ObjectRecord::energy},
+    {"lifeTimer", &ObjectRecord::lifeTimer},
+    {"contactDamage", &ObjectRecord::contactDamage},
 };
 
-const FieldInfo* findField(const std::string& name) {
-    for (const FieldInfo& f : kFields)
+const IntField* intField(const std::string& name) {
+    for (const IntField& f : kIntFields)
+        if (name == f.name) return &f;
+    return nullptr;
+}
+const DoubleField* doubleField(const std::string& name) {
+    for (const DoubleField& f : kDoubleFields)
         if (name == f.name) return &f;
     return nullptr;
 }
 
+double valueOf(const AuthoredObject& o, const char* name, double fallback) {
+    for (const auto& [n, v] : o.fields)
+        if (n == name) return v;
+    return fallback;
+}
+
 }  // namespace
 
-bool isRecordField(const std::string& name) { return findField(name) != nullptr; }
+bool isRecordField(const std::string& name) { return intField(name) || doubleField(name); }
 
 bool encodeRecord(const AuthoredObject& object, std::string& out) {
-    std::string r(248, '\0');
-    // What a spawn gives a new record: full energy, visible, and 40 in the word at 200.
-    putF64(r, 112, 100.0);
-    putI32(r, 136, 1);
-    putI32(r, 200, 40);
     bool ok = true;
+    auto fail = [&](const std::string& message) {
+        diagnostics.error(object.file, object.line, message);
+        ok = false;
+    };
     bool haveKind = false;
     for (const auto& [name, value] : object.fields) {
-        const FieldInfo* f = findField(name);
-        if (!f) {
-            diagnostics.error(object.file, object.line, "'" + name + "' is not an object record field");
-            ok = false;
-            continue;
-        }
         if (name == "kind") haveKind = true;
-        if (f->isDouble) {
-            putF64(r, size_t(f->offset), value);
-        } else {
-            if (value != std::floor(value) || value < -2147483648.0 || value > 2147483647.0) {
-                diagnostics.error(object.file, object.line, "'" + name + "' must be a whole number");
-                ok = false;
-                continue;
-            }
-            putI32(r, size_t(f->offset), int32_t(value));
-            if (name == "step") putI32(r, 8, int32_t(value));  // a spawn shows the step's frame number
+        if (intField(name)) {
+            if (value != std::floor(value) || value < -2147483648.0 || value > 2147483647.0)
+                fail("'" + name + "' must be a whole number");
+        } else if (!doubleField(name)) {
+            fail("'" + name + "' is not an object record field");
         }
-        if (name == "spriteSet" && (value < 0 || value > 99)) {
-            diagnostics.error(object.file, object.line, "'spriteSet' must be a slot from 0 to 99");
-            ok = false;
-        }
-        if (name == "facing" && value != 0 && value != 1) {
-            diagnostics.error(object.file, object.line, "'facing' is 0 (right) or 1 (left)");
-            ok = false;
-        }
+        if (name == "spriteSet" && (value < 0 || value > 99)) fail("'spriteSet' must be a slot from 0 to 99");
+        if (name == "facing" && value != 0 && value != 1) fail("'facing' is 0 (right) or 1 (left)");
     }
-    if (!haveKind) {
-        diagnostics.error(object.file, object.line, "an object needs a 'kind'");
-        ok = false;
+    if (!haveKind) fail("an object needs a 'kind'");
+    if (!ok) return false;
+
+    // A record starts as a spawn of its kind would make it; the author's fields then override.
+    static std::unique_ptr<ObjectTable> table = std::make_unique<ObjectTable>();
+    table->count = 0;
+    ObjectRecord* r = spawnObject(*table, int32_t(valueOf(object, "kind", 0)), valueOf(object, "x", 0),
+                                  valueOf(object, "y", 0), int32_t(valueOf(object, "spriteSet", 0)),
+                                  int32_t(valueOf(object, "action", 0)), int32_t(valueOf(object, "step", 0)),
+                                  int32_t(valueOf(object, "facing", 0)));
+    for (const auto& [name, value] : object.fields) {
+        if (const IntField* f = intField(name)) r->*(f->member) = int32_t(value);
+        else if (const DoubleField* d = doubleField(name)) r->*(d->member) = value;
     }
-    out += r;
-    return ok;
+    char bytes[sizeof(ObjectRecord)];
+    std::memcpy(bytes, r, sizeof bytes);
+    out.append(bytes, sizeof bytes);
+    return true;
 }

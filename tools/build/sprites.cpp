@@ -26,8 +26,15 @@ struct Frame {
 
 bool anchorFor(const std::string& style, const Picture& p, int& ax, int& ay) {
     if (style == "bottom") {
+        // The owner stands on its lowest opaque row: margins below the feet do not lift it.
         ax = p.width / 2;
         ay = p.height - 1;
+        while (ay > 0) {
+            bool any = false;
+            for (int x = 0; x < p.width && !any; ++x) any = !keysToBlack(p.at(x, ay));
+            if (any) break;
+            --ay;
+        }
     } else if (style == "centre") {
         ax = p.width / 2;
         ay = p.height / 2;
