@@ -433,15 +433,3 @@ int32_t runScriptPass(ObjectTable& table) {
     if (camera.y > view.maxScrollY) camera.y = view.maxScrollY;
     return 1;
 }
-
-// ---- temporary ----------------------------------------------------------------------------
-// Real bodies for the shell's weak stand-ins (shell/pending_calls.cpp).  They live here, not
-// in a file of their own, so the linker always loads them with the interpreter.  They go away
-// once the shell calls the interpreter directly.
-void clearSpaceStop();
-void runScriptPassOnObjects();
-int32_t scriptBackMode();
-
-void clearSpaceStop() { scriptState.spaceStop = 0; }
-void runScriptPassOnObjects() { runScriptPass(objects); }
-int32_t scriptBackMode() { return scriptState.backMode; }
