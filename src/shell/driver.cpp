@@ -65,6 +65,8 @@ void copyImageSlotZero() {
     }
 }
 
+}  // namespace
+
 void startRun() {
     if (progress.stage < 1 || progress.stage > kStageCount) progress.stage = 1;
     progress.lives = 3;
@@ -116,6 +118,8 @@ void startStage() {
     driverState.introDone = 0;
     driverState.bannerCounter = 0;
 }
+
+namespace {
 
 // Draws one frame and presents it.  Returns true when the stage ends in this frame (a banner
 // ran out, or the player died with lives to spare); that frame is not presented.
@@ -182,15 +186,9 @@ bool idlePass() {
     return stageEnds;
 }
 
-void stageLoop() {
-    while (progress.quitRequested == 0 && !driverState.programEnded) {
-        if (pumpOneMessage()) continue;
-        if (idlePass()) break;
-    }
-}
+}  // namespace
 
-// Returns true when the stage was cleared.
-bool endStage() {
+int endStage() {
     stopMusic();
     const bool cleared = progress.stageCleared == 1;
     if (cleared) {
@@ -221,8 +219,10 @@ bool endStage() {
         progress.hitsAtLevel = 0;
         progress.gameOver = 0;
     }
-    return cleared;
+    return cleared ? 1 : 0;
 }
+
+namespace {
 
 bool runGoesOn() {
     return progress.quitRequested == 0 && progress.gameOver == 0 &&
@@ -269,12 +269,19 @@ int pumpOneMessage() {
 
 void buildTables() { buildTrigTables(); }
 
+int stagePass() {
+    if (pumpOneMessage()) return 0;
+    return idlePass() ? 1 : 0;
+}
+
 int playStage() {
     startStage();
-    stageLoop();
+    while (progress.quitRequested == 0 && !driverState.programEnded) {
+        if (stagePass()) break;
+    }
     // A quit message ends the program at once, without the stage's clean-up.
     if (driverState.programEnded) return 0;
-    return endStage() ? 1 : 0;
+    return endStage();
 }
 
 void playRun() {

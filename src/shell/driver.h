@@ -56,6 +56,16 @@ int gameMain();
 void buildTables();
 void frontEndLoop();
 void playRun();
+// Run start: `stage` into 1..7, the run counters to their start values.
+void startRun();
+// Stage start: fixed sounds, loading picture, settings, project, music, weather, clip
+// rectangle, TEXT and CHANGE sprite sets, the stage's counters.
+void startStage();
+// One pass: a waiting window message, or an idle pass.  1 when the pass ended the stage.
+int stagePass();
+// Stage end: music off, the counters updated, the stage's assets released, the continue
+// screen after the last life.  1 when the stage was cleared.
+int endStage();
 // Plays `stage` (or the direct project) once from stage start to stage end; 1 when it was
 // cleared.
 int playStage();

@@ -1,0 +1,337 @@
+// The driver's transitions, played through its own pass loop on the headless platform with
+// small project files built in the test.
+#include "shell/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "assets/images.h"
+#include "assets/sprites.h"
+#include "assets/tiles.h"
+#include "audio/music.h"
+#include "audio/sound.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "render/display.h"
+#include "render/layers.h"
+#include "script/compiler.h"
+#include "script/interpreter.h"
+#include "script/project.h"
+#include "shell/keys.h"
+#include "shell/progress.h"
+#include "shell/settings.h"
+#include "shell/window.h"
+#include "support/project_builder.h"
+#include "support/support.h"
+#include "world/camera.h"
+#include "world/objects.h"
+#include "world/player.h"
+
+namespace {
+
+using namespace testsupport;
+
+// A stage that runs at `rate` steps per second and otherwise idles, with the player as
+// record 0 at `energy`.
+std::string stageProject(int rate, double energy) {
+    ProjectBuilder project;
+    RecordBytes player = placedRecord(1, 0, 100.0, 100.0);
+    player.setDouble(rec::energy, energy);
+    project.records.push_back(player);
+    project.script = scriptText("초당프레임(" + std::to_string(rate) + ")\n@idle\n가기idle\n");
+    return project.bytes();
+}
+
+class DriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::Options options;
+        options.headless = true;
+        options.dataRoot = dir.path() + "/data";
+        options.configDir = dir.path() + "/config";
+        platform::configure(options);
+        platform::headless::reset();
+        platform::clearMessages();
+        resetState();
+        ASSERT_TRUE(platform::createWindow("PLOMBIRA GAME", 640, 480));
+        ASSERT_TRUE(openDisplay(640, 480, 16));
+        buildTables();
+        createSettingsDirectory();
+        readSettings();
+    }
+    void TearDown() override {
+        releaseEverything();
+        platform::clearMessages();
+        platform::headless::reset();
+        resetState();
+        platform::configure(platform::Options{});
+    }
+    static void resetState() {
+        resetGameProgress();
+        resetDriverState();
+        driverOptions = DriverOptions{};
+        resetFrameClock();
+        resetKeyState();
+        resetProjectStack();
+        resetScriptState();
+        resetScriptProgram();
+        clearVariables();
+        resetObjectTable();
+        resetCamera();
+        resetView();
+        resetSoundBank();
+        resetMusicPlayer();
+        resetImageSlots();
+        resetSpriteSets();
+        resetTileSet();
+        resetTileMap();
+        resetPlayerState();
+    }
+
+    void writeStage(const std::string& projectFile, int rate, double energy) {
+        writeFile(dir.path() + "/data/DATA/" + projectFile, stageProject(rate, energy));
+    }
+    void keys(const std::string& text) {
+        std::string error;
+        ASSERT_TRUE(platform::headless::parseInputScript("keys", text, error)) << error;
+    }
+    // Runs passes until one ends the stage; returns how many ran (`limit` + 1 if none did).
+    int passesUntilStageEnds(int limit) {
+        for (int pass = 1; pass <= limit; ++pass) {
+            if (stagePass()) return pass;
+        }
+        return limit + 1;
+    }
+    std::string settingsFile() const { return readFile(dir.path() + "/config/vemto.cfg"); }
+
+    TempDir dir;
+};
+
+TEST_F(DriverTest, ADeathWithLivesLeftEndsTheStageInTheFirstDrawnFrame) {
+    writeStage("STAGE02.PRJ", 60, 0.0);
+    startRun();
+    startStage();
+    progress.score = 1234;
+    progress.specialStock = 1;
+    progress.hitsAtLevel = 2;
+    progress.invulnerableTimer = 9;
+    // The first pass cannot draw (no frame deadline yet); the second draws and sees the death.
+    EXPECT_EQ(passesUntilStageEnds(300), 2);
+    EXPECT_EQ(progress.gameOver, 0);
+    EXPECT_EQ(endStage(), 0);
+    EXPECT_EQ(progress.lives, 2);
+    EXPECT_EQ(progress.specialStock, 3);
+    EXPECT_EQ(progress.hitsAtLevel, 0);
+    EXPECT_EQ(progress.invulnerableTimer, 0);
+    EXPECT_EQ(progress.score, 1234);
+    EXPECT_EQ(progress.stage, 1);  // the same stage again
+}
+
+TEST_F(DriverTest, BannersCountDrawnFramesAndNothingIsDrawnWhenPassesAreFarApart) {
+    // At 30 steps per second consecutive passes read the timer 33 ms apart, more than the
+    // 25 ms frame gap: after the first two passes nothing is drawn, so the game-over banner
+    // that appeared in pass 2 never runs out.  At 60 it does.
+    struct Case {
+        int rate;
+        int expectedEnd;
+    };
+    for (const Case c : {Case{30, 1001}, Case{60, 300}}) {
+        SCOPED_TRACE("rate " + std::to_string(c.rate));
+        resetState();
+        readSettings();
+        writeStage("STAGE02.PRJ", c.rate, 0.0);
+        startRun();
+        progress.lives = 1;
+        startStage();
+        EXPECT_EQ(passesUntilStageEnds(1000), c.expectedEnd);
+        EXPECT_EQ(progress.gameOver, 1);
+    }
+}
+
+TEST_F(DriverTest, TheLastLifeShowsTheGameOverBannerThenTheContinueScreenDecides) {
+    struct Case {
+        int answer;
+        int lives, gameOver;
+    };
+    for (const Case c : {Case{0, 3, 0}, Case{1, 0, 1}}) {
+        SCOPED_TRACE("continue answer " + std::to_string(c.answer));
+        resetState();
+        readSettings();
+        driverOptions.continueAnswer = c.answer;
+        writeStage("STAGE05.PRJ", 60, 0.0);
+        progress.stage = 2;
+        startRun();
+        progress.lives = 1;
+        startStage();
+        progress.score = 500;
+        ASSERT_EQ(stagePass(), 0);
+        ASSERT_EQ(stagePass(), 0);
+        EXPECT_EQ(progress.gameOver, 1);
+        const double frozenX = objects.records[0].x;
+        const double frozenY = objects.records[0].y;
+        // The banner came up in pass 2, during the intro, which shares its counter: by pass
+        // 101 the two have taken it to 200, the intro puts it back to 0, and the banner needs
+        // 199 more drawn frames, so the stage ends in pass 300.
+        EXPECT_EQ(passesUntilStageEnds(400), 298);
+        EXPECT_EQ(objects.records[0].x, frozenX);
+        EXPECT_EQ(objects.records[0].y, frozenY);
+
+        endStage();
+        EXPECT_EQ(progress.lives, c.lives);
+        EXPECT_EQ(progress.gameOver, c.gameOver);
+        EXPECT_EQ(progress.stage, 2);
+        EXPECT_EQ(progress.score, 500);
+        if (c.answer == 0) {
+            EXPECT_EQ(progress.specialStock, 3);
+            EXPECT_EQ(progress.hitsAtLevel, 0);
+        }
+    }
+}
+
+TEST_F(DriverTest, ClearingStage7CompletesTheGameAndTheNextRunStartsAtStage1) {
+    writeStage("STAGE07.PRJ", 60, 100.0);
+    progress.stage = 7;
+    startRun();
+    startStage();
+    EXPECT_EQ(settingsFile(), "7");
+    EXPECT_STREQ(projectStack.currentName, "STAGE07.PRJ");
+    progress.stageCleared = 1;  // won in the very first pass
+    // The intro and the banner share the counter: by pass 101 it has climbed by two per pass
+    // to 200, the intro takes it back to 0, and the banner needs 199 more drawn frames.
+    EXPECT_EQ(passesUntilStageEnds(400), 300);
+    EXPECT_EQ(driverState.introDone, 1);
+
+    EXPECT_EQ(endStage(), 1);
+    EXPECT_EQ(progress.stage, 8);
+    EXPECT_EQ(progress.gameComplete, 1);
+    EXPECT_EQ(progress.lives, 3);
+    startRun();
+    EXPECT_EQ(progress.stage, 1);
+    EXPECT_EQ(progress.gameComplete, 0);
+}
+
+TEST_F(DriverTest, EscDuringTheIntroEndsTheStageBeforeTheNextPassAndEndsTheRun) {
+    writeStage("STAGE04.PRJ", 60, 100.0);
+    keys("0 ESCAPE down\n50 ESCAPE up\n");
+    progress.stage = 4;
+    playRun();
+    EXPECT_EQ(driverState.idlePasses, 1);
+    EXPECT_EQ(driverState.introDone, 0);
+    EXPECT_EQ(progress.quitRequested, 1);
+    EXPECT_EQ(progress.lives, 3);
+    // A new run starts at that same stage.
+    startRun();
+    EXPECT_EQ(progress.stage, 4);
+    EXPECT_EQ(progress.quitRequested, 0);
+}
+
+TEST_F(DriverTest, HoldingTabFlipsThePresentModeOncePerPress) {
+    writeStage("STAGE02.PRJ", 60, 100.0);
+    keys("0 TAB down\n300 TAB up\n400 TAB down\n");
+    startRun();
+    startStage();
+    const auto passUntil = [&](uint64_t ms) {
+        while (platform::headless::now() < ms * 1000) stagePass();
+    };
+    EXPECT_EQ(driverState.presentMode, 1);
+    passUntil(290);
+    EXPECT_EQ(driverState.presentMode, 0);
+    passUntil(390);
+    EXPECT_EQ(driverState.presentMode, 0);
+    passUntil(600);
+    EXPECT_EQ(driverState.presentMode, 1);
+}
+
+TEST_F(DriverTest, AStageStartSavesTheBestStageWhenItReachesIt) {
+    struct Case {
+        const char* saved;  // nullptr: no file
+        int stage;
+        const char* afterwards;
+    };
+    const Case cases[] = {
+        {nullptr, 1, "1"},  // first start
+        {"04", 4, "4"},     // equal: rewritten
+        {"5", 3, "5"},      // below: left alone
+        {"2", 6, "6"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.path() + "/config/vemto.cfg";
+        std::remove(path.c_str());
+        if (c.saved) writeFile(path, c.saved);
+        readSettings();
+        progress.stage = c.stage;
+        startStage();
+        EXPECT_EQ(settingsFile(), c.afterwards) << "stage " << c.stage;
+        progress.stageCleared = 0;
+        endStage();
+    }
+}
+
+TEST_F(DriverTest, ThePassLimitEndsTheProgramWithCodeZero) {
+    writeStage("STAGE02.PRJ", 60, 100.0);
+    driverOptions.passLimit = 25;
+    startRun();
+    startStage();
+    while (!driverState.programEnded && driverState.idlePasses < 100) stagePass();
+    EXPECT_EQ(driverState.idlePasses, 25);
+    EXPECT_EQ(driverState.exitCode, 0);
+}
+
+TEST_F(DriverTest, AQuitMessageEndsTheProgramAtOnceWithItsCode) {
+    writeStage("STAGE02.PRJ", 60, 100.0);
+    startRun();
+    startStage();
+    platform::postQuit(7);
+    EXPECT_EQ(playStage(), 0);
+    EXPECT_TRUE(driverState.programEnded);
+    EXPECT_EQ(driverState.exitCode, 7);
+    EXPECT_EQ(driverState.idlePasses, 0);
+}
+
+TEST_F(DriverTest, DirectProjectSkipsTheStageTableAndTheSettings) {
+    writeFile(dir.path() + "/data/DATA/MYSCENE.PRJ", stageProject(60, 100.0));
+    driverOptions.project = "MYSCENE.PRJ";
+    startRun();
+    startStage();
+    EXPECT_STREQ(projectStack.currentName, "MYSCENE.PRJ");
+    EXPECT_FALSE(fileExists(dir.path() + "/config/vemto.cfg"));
+}
+
+TEST(WindowProcedureTest, SystemKeysAreReplacedAndDestroyPostsQuitZero) {
+    const struct {
+        int in, out;
+    } keys[] = {{platform::VkControl, platform::VkZ},
+                {platform::VkMenu, platform::VkX},
+                {platform::VkSpace, platform::VkSpace}};
+    for (const auto& k : keys) {
+        platform::Message m{platform::MessageSysKeyDown, k.in};
+        windowProcedure(m);
+        EXPECT_EQ(m.param, k.out);
+    }
+
+    platform::Options options;
+    options.headless = true;
+    platform::configure(options);
+    platform::clearMessages();
+    platform::Message destroy{platform::MessageDestroy, 0};
+    windowProcedure(destroy);
+    platform::Message got;
+    ASSERT_TRUE(platform::peekMessage());
+    EXPECT_EQ(platform::getMessage(got), 0);
+    EXPECT_EQ(got.type, platform::MessageQuit);
+    EXPECT_EQ(got.param, 0);
+    platform::configure(platform::Options{});
+}
+
+TEST(TrigTablesTest, TheTenDigitFactorLeavesTinyResidues) {
+    buildTables();
+    EXPECT_NEAR(CosTable[90], 1.8e-9, 0.2e-9);
+    EXPECT_NEAR(SinTable[180], 3.6e-9, 0.2e-9);
+    EXPECT_NE(CosTable[90], std::cos(M_PI / 2));
+    EXPECT_DOUBLE_EQ(SinTable[30], std::sin(30 * 0.0174532925));
+    EXPECT_DOUBLE_EQ(CosTable[0], 1.0);
+}
+
+}  // namespace
