@@ -325,6 +325,30 @@ TEST(WindowProcedureTest, SystemKeysAreReplacedAndDestroyPostsQuitZero) {
     platform::configure(platform::Options{});
 }
 
+TEST(WindowProcedureTest, AnEndedPieceIsReplayedOnlyWhenLoopingAndPlayedToItsEnd) {
+    const struct {
+        int loop, code;
+        bool replayed;
+    } cases[] = {
+        {1, platform::kMusicNotifySuccessful, true},
+        {0, platform::kMusicNotifySuccessful, false},
+        {1, platform::kMusicNotifySuccessful + 1, false},  // aborted or superseded
+    };
+    for (const auto& c : cases) {
+        musicPlayer.loopMusic = c.loop;
+        musicPlayer.state = MusicEnded;
+        musicPlayer.piece = "MThd";
+        platform::Message m{platform::MessageMusicEnded, c.code};
+        windowProcedure(m);
+        // Without a synthesiser the replay fails and closes the piece; either way it left
+        // the ended state.
+        EXPECT_EQ(musicPlayer.state != MusicEnded, c.replayed) << c.loop << " " << c.code;
+    }
+    musicPlayer.state = MusicIdle;
+    musicPlayer.piece.clear();
+    musicPlayer.loopMusic = 0;
+}
+
 TEST(TrigTablesTest, TheTenDigitFactorLeavesTinyResidues) {
     buildTables();
     EXPECT_NEAR(CosTable[90], 1.8e-9, 0.2e-9);
