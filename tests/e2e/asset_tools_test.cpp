@@ -1,0 +1,133 @@
+// plombira-tool's image, sprite, tileset and map inspectors, run as a stage author runs them.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include "assets/asset_fixtures.h"
+#include "support/support.h"
+
+using fixtures::put16;
+using fixtures::put32;
+using testsupport::run;
+using testsupport::toolBinary;
+
+namespace {
+
+// Reads a PNG as 8-bit RGB; empty when it cannot be read.
+std::vector<uint8_t> readRgb(const std::string& path, int& w, int& h) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    w = static_cast<int>(image.width);
+    h = static_cast<int>(image.height);
+    return rgb;
+}
+
+TEST(ImageTool, InfoAndDecodeShowWhatTheFileHolds) {
+    testsupport::TempDir dir;
+    // Width 3, BytesPerLine 4, one row: red plane 0x80 0xFF 0x00 (+pad), green 0x04 0xFF 0x00,
+    // blue 0x08 0xFF 0x00.
+    std::string raw = std::string("\x80\xFF\x00\x11", 4) + std::string("\x04\xFF\x00\x11", 4) +
+                      std::string("\x08\xFF\x00\x11", 4);
+    testsupport::writeFile(dir.file("p.hdr"), fixtures::hdrFile(3, 1, 4, fixtures::pcxEncode(raw)));
+    auto info = run({toolBinary(), "image", "info", dir.file("p.hdr"), "--json"});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_EQ(info.out, "{\"width\":3,\"height\":1,\"bytesPerLine\":4,\"stride\":4}\n");
+
+    struct Case {
+        const char* format;
+        std::vector<uint8_t> first;  // RGB of pixel 0 after widening by bit replication
+    } cases[] = {{"565", {0x84, 0x04, 0x08}}, {"555", {0x84, 0x00, 0x08}}};
+    for (const Case& c : cases) {
+        const std::string out = dir.file(std::string("p") + c.format + ".png");
+        auto r = run({toolBinary(), "image", "decode", dir.file("p.hdr"), out, "--pixel-format", c.format});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgb = readRgb(out, w, h);
+        ASSERT_EQ(rgb.size(), 9u) << c.format;
+        EXPECT_EQ(std::vector<uint8_t>(rgb.begin(), rgb.begin() + 3), c.first) << c.format;
+        EXPECT_EQ(std::vector<uint8_t>(rgb.begin() + 3, rgb.begin() + 6), (std::vector<uint8_t>{255, 255, 255}));
+        EXPECT_EQ(std::vector<uint8_t>(rgb.begin() + 6, rgb.end()), (std::vector<uint8_t>{0, 0, 0}));
+    }
+
+    auto shortFile = dir.file("short.hdr");
+    testsupport::writeFile(shortFile, std::string(100, '\0'));
+    auto bad = run({toolBinary(), "image", "info", shortFile, "--json"});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.err.rfind(shortFile + ":0: ", 0), 0u) << bad.err;
+    EXPECT_EQ(run({toolBinary(), "image", "decode", dir.file("missing.hdr"), dir.file("x.png")}).exitCode, 1);
+    EXPECT_EQ(run({toolBinary(), "image", "decode", dir.file("p.hdr"), dir.file("x.png"), "--pixel-format", "444"}).exitCode, 2);
+}
+
+TEST(SpriteTool, ShowsFramesActionsStepsAndMasksFromTheThreeFiles) {
+    testsupport::TempDir dir;
+    std::string data = fixtures::rleFrame({{{0, {1}}}});
+    testsupport::writeFile(dir.file("HERO.SPR"),
+                           fixtures::sprFile(1, "hero", {{{0, 0, 4, 2}, 4, 2}, {{4, 0, 6, 2}, 2, 2}},
+                                             data, {0, 99}));
+    testsupport::writeFile(dir.file("hero.ani"), fixtures::aniFile({{1, -3, 4}, {0, 5, 6}}, {{2, 0}}));
+    std::string cbm;
+    put32(cbm, 2);
+    put32(cbm, 1);
+    cbm += "\1\1";
+    testsupport::writeFile(dir.file("Hero.Cbm"), cbm);
+    auto r = run({toolBinary(), "sprite", "info", dir.file("HERO.SPR"), "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "{\"kind\":1,\"imageName\":\"hero\",\"frameCount\":2,\"frames\":["
+              "{\"rect\":[0,0,4,2],\"width\":4,\"height\":2,\"offset\":0,\"mask\":[2,1]},"
+              "{\"rect\":[4,0,6,2],\"width\":2,\"height\":2,\"offset\":-1,\"mask\":[0,0]}],"
+              "\"actions\":[{\"length\":2,\"first\":0}],"
+              "\"steps\":[{\"frame\":1,\"dx\":-3,\"dy\":4},{\"frame\":0,\"dx\":5,\"dy\":6}]}\n");
+    EXPECT_EQ(run({toolBinary(), "sprite", "info", dir.file("NONE.SPR"), "--json"}).exitCode, 1);
+    EXPECT_EQ(run({toolBinary(), "sprite", "info", dir.file("HERO.SPR")}).exitCode, 2);
+}
+
+TEST(TilesetAndMapTools, ShowTileTablesAndLayerFill) {
+    testsupport::TempDir dir;
+    std::string set = "sheet.bmp";
+    set.resize(100, '\0');
+    put32(set, 16);
+    put32(set, 8);
+    std::string terrain(20000, '\0'), transparent(20000, '\0');
+    terrain[1] = 2;
+    transparent[2] = 1;
+    testsupport::writeFile(dir.file("T.TIL"), set + terrain + transparent);
+    testsupport::writeFile(dir.file("SHEET.HDR"), fixtures::hdrFile(40, 8, 40, ""));  // 2 x 1 tiles
+    auto r = run({toolBinary(), "tileset", "info", dir.file("T.TIL"), "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "{\"imageName\":\"sheet.bmp\",\"tileWidth\":16,\"tileHeight\":8,\"sheetFound\":true,"
+              "\"sheetWidth\":40,\"sheetHeight\":8,\"tilesPerRow\":2,\"tileCount\":2,\"tiles\":["
+              "{\"tile\":0,\"terrain\":0,\"transparent\":0},{\"tile\":1,\"terrain\":2,\"transparent\":0}]}\n");
+
+    std::string map;
+    put32(map, 3);
+    put32(map, 1);
+    for (uint16_t cell : {1, 0, 20001, 0, 0, 0, 2, 3, 4}) put16(map, cell);  // layers 0-2; 3, 4 short
+    testsupport::writeFile(dir.file("M.MAP"), map);
+    r = run({toolBinary(), "map", "info", dir.file("M.MAP"), "--tileset", dir.file("T.TIL"), "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "{\"width\":3,\"height\":1,\"tileWidth\":16,\"tileHeight\":8,\"pixelWidth\":48,"
+              "\"pixelHeight\":8,\"fileBytes\":26,\"expectedBytes\":38,\"layers\":["
+              "{\"nonEmptyCells\":1},{\"nonEmptyCells\":0},{\"nonEmptyCells\":3},"
+              "{\"nonEmptyCells\":0},{\"nonEmptyCells\":0}]}\n");
+
+    std::string zero = set.substr(0, 100);
+    put32(zero, 0);
+    put32(zero, 16);
+    testsupport::writeFile(dir.file("Z.TIL"), zero);
+    EXPECT_EQ(run({toolBinary(), "tileset", "info", dir.file("Z.TIL"), "--json"}).exitCode, 1);
+    std::string lying;
+    put32(lying, -3);
+    put32(lying, 1);
+    testsupport::writeFile(dir.file("L.MAP"), lying);
+    auto bad = run({toolBinary(), "map", "info", dir.file("L.MAP"), "--json"});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.err.rfind(dir.file("L.MAP") + ":0: ", 0), 0u) << bad.err;
+}
+
+}  // namespace
