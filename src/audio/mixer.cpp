@@ -38,6 +38,10 @@ constexpr int kChunkFrames = 512;
 // wraps round when it loops.
 void mixVoice(const SoundObject& sound, SoundBuffer& voice, int32_t* mix, int frames) {
     const uint32_t length = sound.frames();
+    if (length == 0) {  // nothing to play, and a looping voice must not spin
+        voice.playing = 0;
+        return;
+    }
     const int16_t* samples = sound.waveData.data();
     int done = 0;
     while (done < frames) {
