@@ -24,8 +24,8 @@ void moveAlongTerrain(int32_t i) {
     if (tw <= 0 || th <= 0) return;
 
     // The cell just below the anchor pixel: the feet's cell.
-    int32_t col = truncToInt32(r.x / tw);
-    int32_t row = truncToInt32((r.y + 1) / th);
+    int32_t col = cellIndex(r.x / tw);
+    int32_t row = cellIndex((r.y + 1) / th);
 
     // The player's slot may steer while airborne without a step of its own, so that the head
     // bump is checked on every airborne pass.
@@ -48,8 +48,8 @@ void moveAlongTerrain(int32_t i) {
             lifted = true;
         }
         if (lifted) {
-            col = truncToInt32(r.x / tw);
-            row = truncToInt32(r.y / th);
+            col = cellIndex(r.x / tw);
+            row = cellIndex(r.y / th);
         }
 
         // Two cells above the feet on the ground; the feet's cell and the one above in the air.
@@ -94,8 +94,8 @@ void applyGravity(int32_t i) {
     r.y -= r.verticalSpeed / 100;
     r.verticalSpeed -= gravity;
 
-    int32_t col = truncToInt32(r.x) / tw;
-    int32_t row = truncToInt32(r.y) / th;
+    int32_t col = cellIndex(truncToInt32(r.x) / tw);
+    int32_t row = cellIndex(truncToInt32(r.y) / th);
 
     // Rising into a ceiling two rows up: undo this pass's rise, keeping only gravity's share.
     if (terrainAt(col, row - 2) == TerrainCeiling && r.verticalSpeed >= 0 && r.kind < 100) {
@@ -109,8 +109,8 @@ void applyGravity(int32_t i) {
     bool landed = false;
     if (r.verticalSpeed < 0) {
         const int32_t px = truncToInt32(r.x);
-        col = px / tw;
-        row = truncToInt32(r.y) / th;
+        col = cellIndex(px / tw);
+        row = cellIndex(truncToInt32(r.y) / th);
         const int32_t c = terrainAt(col, row);
         if (c == TerrainSolid) {
             r.y = static_cast<double>(row) * th - 1;

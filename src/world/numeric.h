@@ -19,3 +19,17 @@ inline int32_t clampToInt32(int64_t value) {
     if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(value);
 }
+
+// a + b, held at the ends of the int32 range: counters and steps come from project files.
+inline int32_t addSaturated(int32_t a, int32_t b) {
+    return clampToInt32(static_cast<int64_t>(a) + b);
+}
+
+// A column or row of the tile grid for a position already divided by the tile size.  Cells a
+// few steps from it are looked at, so it is held well inside int32; any cell that far out is
+// outside every map.
+inline int32_t cellIndex(double cells) {
+    constexpr double kFar = 1 << 30;
+    if (std::isnan(cells)) return 0;
+    return static_cast<int32_t>(cells < -kFar ? -kFar : cells > kFar ? kFar : cells);
+}

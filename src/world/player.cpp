@@ -8,6 +8,7 @@
 #include "script/interpreter.h"
 #include "shell/progress.h"
 #include "world/camera.h"
+#include "world/numeric.h"
 #include "world/objects.h"
 #include "world/update.h"
 
@@ -107,7 +108,7 @@ void animate(ObjectRecord& p) {
     } else if (actionHasRole(action, RoleSpecial)) {
         p.animTimer += 1;
         if (p.animTimer >= 5) {
-            p.step += 1;
+            p.step = addSaturated(p.step, 1);
             if (p.step >= actionLength(p)) endAttack(p);
             if (p.step == 1) throwBomb(p);
             p.animTimer = 0;

@@ -102,8 +102,8 @@ const RecoilVariant* recoilVariantFor(int32_t kind) {
 void applyActionChange(ObjectRecord& record, const ActionChange& change) {
     switch (change.from) {
         case ActionFrom::Unchanged: break;
-        case ActionFrom::Action: record.action += change.offset; break;
-        case ActionFrom::Base: record.action = record.param + change.offset; break;
+        case ActionFrom::Action: record.action = addSaturated(record.action, change.offset); break;
+        case ActionFrom::Base: record.action = addSaturated(record.param, change.offset); break;
         case ActionFrom::Fixed: record.action = change.offset; break;
     }
 }
@@ -130,7 +130,7 @@ void applyKnockback(ObjectRecord& record, Knockback knockback) {
 void destroyEnemy(ObjectRecord& record, int32_t score) {
     debrisBurst(record);
     record.removeFlag = 1;
-    progress.score += score;
+    progress.score = addSaturated(progress.score, score);
     playFixedSound(kSoundEnemyDestroyed);
 }
 
@@ -144,6 +144,9 @@ void instantHit(ObjectRecord& record) {
     record.energy -= kInstantHitLoss;
     if (record.energy <= 0.0) destroyEnemy(record, progress.stage * kInstantHitScorePerStage);
 }
+
+// The width of a box edge pair as a draw range; boxes come from project files too.
+int32_t span(int32_t low, int32_t high) { return clampToInt32(static_cast<int64_t>(high) - low); }
 
 // ---- the pass ------------------------------------------------------------------------------
 
@@ -237,7 +240,7 @@ int32_t advanceStep(ObjectRecord& record, int32_t divider, StepEndRule endRule) 
     int32_t ended = 0;
     record.animTimer += 1;
     if (record.animTimer >= divider) {
-        record.step += 1;
+        record.step = addSaturated(record.step, 1);
         if (record.step >= actionLength(record)) {
             (endRule ? endRule : loopAction)(record);
             ended = 1;
@@ -294,9 +297,9 @@ void debrisBurst(const ObjectRecord& record) {
         // y is drawn first; the draws for speed and drift are made even when a full table
         // refuses the piece, so the random sequence does not depend on the table's fill.
         const double y = static_cast<double>(record.boxTop) +
-                         randomBelow(record.boxBottom - record.boxTop) + camera.y;
+                         randomBelow(span(record.boxTop, record.boxBottom)) + camera.y;
         const double x = static_cast<double>(record.boxLeft) +
-                         randomBelow(record.boxRight - record.boxLeft) + camera.x;
+                         randomBelow(span(record.boxLeft, record.boxRight)) + camera.x;
         ObjectRecord* piece = spawnObject(objects, kKindDebris, x, y, 1, 1, 0, 0);
         const double speed = randomBelow(5) * 250.0 + 100.0;
         const int32_t drift = randomBelow(10) - 5;
