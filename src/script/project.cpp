@@ -158,13 +158,8 @@ bool namesNoPicture(const char* name) {
 // What every load resets, and what only a top-level one does.
 void resetScriptForLoad() {
     if (projectStack.depth == 0) {
-        clearVariables();
-        scriptState.followObject = -1;
-        scriptState.speechSavedMode = 0;
-        scriptState.selectSavedMode = 0;
-        scriptState.menuCursor = 0;
-        scriptState.menuCount = 0;
-        scriptState.manualMode = 1;
+        // The registers a script's end clears (the delay's too, which every load clears later).
+        clearScriptRegisters();
         objects.playerIndex = 0;
         setName(scriptState.backImageName, sizeof scriptState.backImageName, kFalseName);
         setName(scriptState.frontImageName, sizeof scriptState.frontImageName, kFalseName);

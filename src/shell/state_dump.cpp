@@ -41,6 +41,11 @@ std::string nameText(const char* field, size_t size) {
     return cp949ToUtf8(std::string(field, n));
 }
 
+// A table's count as far as the table reaches.
+int32_t countWithin(int32_t count, int32_t capacity) {
+    return count < 0 ? 0 : count > capacity ? capacity : count;
+}
+
 void writeScript(JsonWriter& json) {
     json.key("script").beginObject();
     json.field("pc", scriptState.pc);
@@ -49,9 +54,7 @@ void writeScript(JsonWriter& json) {
     json.field("followObject", scriptState.followObject);
     json.field("backMode", scriptState.backMode);
     json.key("variables").beginArray();
-    int32_t count = variableTable.count;
-    if (count < 0) count = 0;
-    if (count > kMaxVariables) count = kMaxVariables;
+    const int32_t count = countWithin(variableTable.count, kMaxVariables);
     for (int32_t i = 0; i < count; ++i) {
         json.beginObject();
         json.field("name", nameText(variableTable.names[i], kNameSize));
@@ -68,9 +71,7 @@ void writeScript(JsonWriter& json) {
 }
 
 void writeObjects(JsonWriter& json) {
-    int32_t count = objects.count;
-    if (count < 0) count = 0;
-    if (count > kObjectCapacity) count = kObjectCapacity;
+    const int32_t count = countWithin(objects.count, kObjectCapacity);
     json.key("objects").beginArray();
     for (int32_t i = 0; i < count; ++i) {
         const ObjectRecord& r = objects.records[i];
