@@ -1,6 +1,9 @@
 #include "world/weather.h"
 
+#include <algorithm>
+
 #include "common/random.h"
+#include "render/layers.h"
 #include "render/sprites.h"
 #include "shell/progress.h"
 #include "world/camera.h"
@@ -95,7 +98,11 @@ void setupRising() {
     for (int32_t i = 0; i < kRisingParticles; ++i) respawnRising(weather.particles[i]);
 }
 
-void recordWeatherDrift() { weather.driftReferenceX = camera.x; }
+void recordWeatherDrift() {
+    // Clamped as the layer drawing will clamp it, so a camera the script left beyond the map
+    // does not read as movement when the frame is drawn.
+    weather.driftReferenceX = std::min(std::max(camera.x, 0), view.maxScrollX);
+}
 
 void drawObjectsAndWeather() {
     for (int32_t i = 0; i < objects.count && i < kObjectCapacity; ++i) {

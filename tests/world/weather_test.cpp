@@ -13,7 +13,7 @@ class WeatherTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetWorld();
-        makeMap(40, 30);
+        makeMap(100, 30);  // wide enough for the camera to scroll
         display.backBuffer = createImageSurface(640, 480);
         SpriteSet& set = spriteSets[0];
         set.loaded = 1;
@@ -147,6 +147,13 @@ TEST_F(WeatherTest, ParticlesDriftAgainstTheCamerasMovementInThePass) {
     EXPECT_EQ(f.x, 2 - 3 + 640);
 
     // A frame drawn while nothing updates (a banner is up) does not drift again.
+    drawObjectsAndWeather();
+    EXPECT_EQ(f.x, 639);
+
+    // A camera left left of the map is drawn at 0: that is no movement.
+    camera.x = -50;
+    recordWeatherDrift();
+    camera.x = 0;  // what the layer drawing makes of it
     drawObjectsAndWeather();
     EXPECT_EQ(f.x, 639);
 }
