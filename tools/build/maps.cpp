@@ -325,6 +325,12 @@ std::string encodeMap(const MapSource& map) {
 bool buildTileMap(const std::string& path, Outputs& outputs) {
     MapSource map;
     if (!readMapSource(path, map)) return false;
+    // The objects go into the projects that use the map; check them here too, so a map no
+    // project uses yet still reports them.
+    bool ok = true;
+    std::string scratch;
+    for (const AuthoredObject& o : map.objects) ok = encodeRecord(o, scratch) && ok;
+    if (!ok) return false;
     outputs.push_back({"DATA/" + map.file, encodeMap(map)});
     return true;
 }

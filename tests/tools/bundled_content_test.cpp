@@ -1,0 +1,112 @@
+// The content we ship builds cleanly and holds what the engine reaches by name and number:
+// the stage's project and slot layout, the player's actions, TEXT.SPR's layout, the aura,
+// the fixed sounds and the stage music.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "assets/sprites.h"
+#include "audio/wave.h"
+#include "script/project.h"
+#include "support/support.h"
+
+namespace {
+
+class BundledContent : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = new testsupport::TempDir;
+        result = new testsupport::RunResult(testsupport::run(
+            {testsupport::toolBinary(), "build", testsupport::sourceDir() + "/content", dir->file("data")}));
+    }
+    static void TearDownTestSuite() {
+        delete result;
+        delete dir;
+    }
+    static std::string data(const std::string& path) {
+        std::string p = dir->file("data/" + path);
+        return testsupport::fileExists(p) ? testsupport::readFile(p) : std::string();
+    }
+    static std::unique_ptr<SpriteSet> sprites(const std::string& base) {
+        auto set = std::make_unique<SpriteSet>();
+        readSpriteFile(*set, data("DATA/" + base + ".SPR"), 1);
+        readAnimationFile(*set, data("DATA/" + base + ".ANI"));
+        readMaskFile(*set, data("DATA/" + base + ".CBM"));
+        return set;
+    }
+    static int steps(const SpriteSet& set, int action) {
+        return action < set.actionCount ? set.actions[action].length : 0;
+    }
+    static testsupport::TempDir* dir;
+    static testsupport::RunResult* result;
+};
+testsupport::TempDir* BundledContent::dir = nullptr;
+testsupport::RunResult* BundledContent::result = nullptr;
+
+TEST_F(BundledContent, BuildsWithoutErrors) {
+    EXPECT_EQ(result->exitCode, 0) << result->err;
+    EXPECT_EQ(result->err, "");
+}
+
+TEST_F(BundledContent, FirstStageNamesItsAssetsInSlotOrder) {
+    std::string prj = data("DATA/STAGE02.PRJ");
+    ProjectFileContents c;
+    ASSERT_TRUE(parseProjectFile(prj, c)) << c.problem;
+    ASSERT_GE(c.spriteSetNames.size(), 3u);
+    for (const std::string& name : {c.tileSetName, c.tileMapName}) EXPECT_NE(data("DATA/" + name), "") << name;
+    for (const std::string& name : c.spriteSetNames) EXPECT_NE(data("DATA/" + name), "") << name;
+    EXPECT_EQ(c.terrainLayer, 2);
+    EXPECT_GE(c.objectCount, 5);
+    EXPECT_NE(data("DATA/loading.HDR"), "");
+    EXPECT_EQ(data("music/MUSIC02.MSD").substr(0, 4), "MThd");
+}
+
+TEST_F(BundledContent, PlayerSetHasEveryActionOfEveryPowerLevel) {
+    ProjectFileContents c;
+    ASSERT_TRUE(parseProjectFile(data("DATA/STAGE02.PRJ"), c));
+    std::string player = c.spriteSetNames[0];
+    auto set = sprites(player.substr(0, player.find('.')));
+    // idle, walk, attack, airborne, hurt, special at levels 1, 2, 3, 4 and 0
+    const int levels[5][6] = {{0, 1, 2, 5, 4, 6}, {9, 10, 11, 12, 13, 14}, {15, 16, 17, 18, 19, 20},
+                              {21, 22, 23, 24, 25, 26}, {27, 28, 29, 30, 31, 32}};
+    for (const auto& level : levels) {
+        for (int a : level) EXPECT_GE(steps(*set, a), 1) << "action " << a;
+        EXPECT_EQ(steps(*set, level[3]), 4) << "airborne action " << level[3];
+        EXPECT_GE(steps(*set, level[2]), 2) << "the attack fires on step 1";
+        EXPECT_GE(steps(*set, level[5]), 2) << "the special throws on step 1";
+    }
+    for (int a : {3, 7, 8}) EXPECT_GE(steps(*set, a), 1) << "action " << a;
+    for (int i = 0; i < set->frameCount; ++i) EXPECT_FALSE(set->masks[i].maskBytes.empty()) << "frame " << i;
+
+    std::string effects = c.spriteSetNames[1];
+    auto fx = sprites(effects.substr(0, effects.find('.')));
+    for (int a : {1, 5, 6, 7, 8, 9, 10}) EXPECT_GE(steps(*fx, a), 1) << "effects action " << a;
+}
+
+TEST_F(BundledContent, TextAndAuraSetsFollowTheirLayouts) {
+    auto text = sprites("TEXT");
+    EXPECT_EQ(text->setKind, 0);  // the energy fill is cut from the sheet by its rectangle
+    EXPECT_NE(data("DATA/" + std::string(text->imageName, 0, std::string(text->imageName).find('.')) + ".HDR"), "");
+    const int expected[9] = {1, 10, 1, 10, 1, 1, 1, 2, 3};
+    for (int a = 0; a < 9; ++a) EXPECT_EQ(steps(*text, a), expected[a]) << "TEXT.SPR action " << a;
+    const SpriteStep& frame = text->steps[text->actions[7].first];
+    const SpriteStep& fill = text->steps[text->actions[7].first + 1];
+    EXPECT_GE(text->frameWidths[frame.frame], 200);
+    EXPECT_EQ(text->frameWidths[fill.frame], 200);  // 2 pixels per point of energy
+
+    auto aura = sprites("CHANGE");
+    for (int a = 0; a < 3; ++a) EXPECT_GE(steps(*aura, a), 1) << "CHANGE.SPR action " << a;
+}
+
+TEST_F(BundledContent, FixedSoundsAreUsableWaves) {
+    for (const char* name : {"mirk.wsw", "foot.WSW", "JMP.WSW", "at01.WSW", "at02.WSW", "eats.WSW", "kill.WSW",
+                             "bobom.WSW", "trans.WSW", "b-trans.WSW", "MOVE.wsw", "MOVE.WAV", "CLICK.wsw",
+                             "CLICK.WAV"}) {
+        std::string bytes = data(std::string("SOUND/") + name);
+        WaveInfo w;
+        EXPECT_TRUE(parseWave(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), w)) << name;
+        EXPECT_TRUE(wavePlayable(w)) << name;
+    }
+}
+
+}  // namespace
