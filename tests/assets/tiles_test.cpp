@@ -131,6 +131,31 @@ TEST_F(TileTest, ZeroTileSizeRefusesTheSetAndShortFilesZeroFill) {
     EXPECT_EQ(readTileSetFile(tileSet, shortFile.substr(0, 107)), 0);
 }
 
+TEST_F(TileTest, EveryTruncationLoadsWhatTheFileHolds) {
+    std::string map;
+    put32(map, 3);
+    put32(map, 2);
+    for (int i = 0; i < 30; ++i) put16(map, static_cast<uint16_t>(i + 1));
+    for (size_t n = 0; n <= map.size(); ++n) {
+        root.write("data/M.MAP", map.substr(0, n));
+        ASSERT_EQ(loadTileMap("M.MAP"), 1) << n;
+        const size_t cells = n >= 8 ? 6 : 0;
+        size_t filled = 0;
+        for (const std::vector<uint16_t>& layer : tileMap.layers) {
+            ASSERT_EQ(layer.size(), cells) << n;
+            for (uint16_t c : layer) filled += c != 0;
+        }
+        EXPECT_EQ(filled, n >= 8 ? (n - 8) / 2 : 0) << n;
+    }
+    // The tile set's fields all sit in its first 108 bytes; the tables after them are plain
+    // byte copies, checked at a few cuts.
+    const std::string set = tileSetFile("sheet.bmp", 16, 16);
+    for (size_t n : {0, 1, 99, 100, 104, 107, 108, 109, 20107, 20108, 20109, 40107, 40108}) {
+        TileSet t;
+        EXPECT_EQ(readTileSetFile(t, set.substr(0, n)), n >= 108 ? 1 : 0) << n;
+    }
+}
+
 TEST(CellTile, EmptyCellsAndTilesBeyondTheTables) {
     EXPECT_EQ(cellTile(0), -1);
     EXPECT_EQ(cellTile(1), 0);
