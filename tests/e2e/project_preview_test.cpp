@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/asset_fixtures.h"
 #include "support/project_builder.h"
 #include "support/support.h"
 
@@ -18,7 +19,7 @@ struct Rgb {
     uint8_t r, g, b;
     bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
 };
-constexpr Rgb kRed{0xF8, 0, 0}, kBlue{0, 0, 0xF8}, kGreen{0, 0xFC, 0};
+constexpr Rgb kRed{0xF8, 0, 0}, kBlue{0, 0, 0xF8}, kGreen{0, 0xFC, 0}, kYellow{0xF8, 0xFC, 0};
 
 std::string le16(uint16_t v) { return std::string{char(v), char(v >> 8)}; }
 std::string le32(int32_t v) {
@@ -27,33 +28,17 @@ std::string le32(int32_t v) {
     return s;
 }
 
-// A ".HDR" picture: 20 skipped bytes, a PCX header of which only Xmax, Ymax and BytesPerLine
-// count, and run-length rows of three colour planes.  `colourAt` gives each pixel.
+// A ".HDR" picture whose pixel (x, y) is colourAt(x, y).
 template <typename ColourAt>
 std::string picture(int width, int height, ColourAt colourAt) {
-    std::string header(128, '\0');
-    std::memcpy(&header[8], le16(uint16_t(width - 1)).data(), 2);
-    std::memcpy(&header[10], le16(uint16_t(height - 1)).data(), 2);
-    std::memcpy(&header[66], le16(uint16_t(width)).data(), 2);
-    std::string data;
-    for (int y = 0; y < height; ++y) {
-        for (int plane = 0; plane < 3; ++plane) {
-            for (int x = 0; x < width;) {
+    std::string planes;
+    for (int y = 0; y < height; ++y)
+        for (int plane = 0; plane < 3; ++plane)
+            for (int x = 0; x < width; ++x) {
                 const Rgb c = colourAt(x, y);
-                const uint8_t v = plane == 0 ? c.r : plane == 1 ? c.g : c.b;
-                int n = 1;
-                while (x + n < width && n < 63) {
-                    const Rgb d = colourAt(x + n, y);
-                    if ((plane == 0 ? d.r : plane == 1 ? d.g : d.b) != v) break;
-                    ++n;
-                }
-                data += char(0xC0 + n);
-                data += char(v);
-                x += n;
+                planes += char(plane == 0 ? c.r : plane == 1 ? c.g : c.b);
             }
-        }
-    }
-    return std::string(20, '\0') + header + data;
+    return fixtures::hdrFile(width, height, width, fixtures::pcxEncode(planes));
 }
 
 // Tile set: 16 x 16 tiles from TILES.BMP (tile 0 red, tile 1 blue), no terrain, all opaque.
@@ -104,6 +89,11 @@ protected:
                   picture(640, 480, [](int, int) { return kGreen; }));
         writeFile(dir_.file("data/DATA/STRIPES.TIL"), tileSetFile());
         writeFile(dir_.file("data/DATA/STRIPES.MAP"), mapFile());
+        // One sprite set: a 16 x 16 yellow square, drawn with its top-left at the anchor.
+        writeFile(dir_.file("data/DATA/BOX.HDR"), picture(16, 16, [](int, int) { return kYellow; }));
+        writeFile(dir_.file("data/DATA/BOX.SPR"),
+                  fixtures::sprFile(0, "BOX.BMP", {{ScreenRect{0, 0, 16, 16}, 16, 16}}));
+        writeFile(dir_.file("data/DATA/BOX.ANI"), fixtures::aniFile({{0, 0, 0}}, {{1, 0}}));
     }
     RunResult preview(const std::string& project, int passes, bool verbose = false) {
         std::vector<std::string> args = {gameBinary(), "--headless", "--data", dir_.file("data"),
@@ -121,6 +111,7 @@ TEST_F(ProjectPreview, AScriptedSceneWithACallShowsWhereTheCameraAndObjectsEnded
     ProjectBuilder main;
     main.tileSet = "STRIPES.TIL";
     main.tileMap = "STRIPES.MAP";
+    main.spriteSets = {"BOX.SPR"};
     main.terrainLayer = 0;
     main.records = {placedRecord(399, 0, 320, 200), placedRecord(399, 0, 100, 200)};
     main.script = scriptText(
@@ -169,12 +160,14 @@ TEST_F(ProjectPreview, AScriptedSceneWithACallShowsWhereTheCameraAndObjectsEnded
     };
     // With the camera at 80 the red-blue edge of the first stripe stands at screen x 80 (at 0
     // it would be at 160, at the called project's 200 at 120); the lower half is the back
-    // picture, which the return loaded again.
+    // picture, which the return loaded again; the walked box stands at world 200, screen 120,
+    // and no longer at its start, screen 20.
     const struct {
         int x, y;
         Rgb colour;
-    } probes[] = {{0, 10, kRed},    {70, 100, kRed},   {90, 100, kBlue},
-                  {230, 100, kBlue}, {250, 100, kRed}, {300, 400, kGreen}};
+    } probes[] = {{0, 10, kRed},     {70, 100, kRed},    {90, 100, kBlue},  {230, 100, kBlue},
+                  {250, 100, kRed},  {300, 400, kGreen}, {120, 200, kYellow},
+                  {135, 215, kYellow}, {119, 200, kBlue}, {136, 200, kBlue}, {28, 208, kRed}};
     for (const auto& p : probes) {
         SCOPED_TRACE(::testing::Message() << p.x << "," << p.y);
         EXPECT_EQ(at(p.x, p.y), widened(p.colour));

@@ -93,6 +93,13 @@ TEST_F(ProjectLoaderTest, AFileThatCannotBeOpenedLeavesTheStageEmpty) {
     EXPECT_EQ(scriptProgram.source[0], 0);
     EXPECT_EQ(variableTable.count, 0);
     EXPECT_STREQ(projectStack.currentName, "MISSING.PRJ");
+
+    // A name from a script cannot leave the data directory.
+    ProjectBuilder outside;
+    outside.records = {placedRecord(1, 0, 5, 5)};
+    writeFile(data_.file("OUT.PRJ"), outside.bytes());
+    EXPECT_EQ(loadProject("..//OUT.PRJ"), 0);
+    EXPECT_EQ(objects.count, 0);
 }
 
 // A file that ends early, or announces a count its table cannot hold, yields the fields before
