@@ -113,6 +113,25 @@ bool ensureTexture(int width, int height, bool is565) {
     return gTexture != nullptr;
 }
 
+// Loops that present by flip run at the display's rate.  Where the renderer cannot wait for
+// the display (a software renderer, a driver that ignores the request), a present that
+// returns far too early is held back to the refresh period, so those loops do not race.
+void paceLikeVsync() {
+    static uint64_t lastPresent = 0;
+    int refresh = 60;
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(gWindow, &mode) == 0 && mode.refresh_rate > 0) {
+        refresh = mode.refresh_rate;
+    }
+    const uint64_t period = 1000000u / static_cast<uint64_t>(refresh);
+    uint64_t now = performanceCounter();
+    if (lastPresent != 0 && now - lastPresent < period * 3 / 4) {
+        uint64_t until = lastPresent + period;
+        while ((now = performanceCounter()) < until) relax(until - now);
+    }
+    lastPresent = now;
+}
+
 }  // namespace
 
 int createWindow(const char* title, int width, int height) {
@@ -255,6 +274,7 @@ void presentFrame(const uint16_t* pixels, int width, int height, int pitch, bool
     SDL_RenderClear(gRenderer);
     SDL_RenderCopy(gRenderer, gTexture, nullptr, &dest);
     SDL_RenderPresent(gRenderer);
+    if (vsync) paceLikeVsync();
 }
 
 void messageBox(const char* textUtf8, const char* captionUtf8) {
