@@ -47,16 +47,19 @@ std::string tileSetFile() {
 }
 
 // Low ground (top pixel row 416) with a slope up onto a plateau (top 400) and a slope back
-// down; then a wall three tiles high whose top (368) runs on as a ledge to a far wall.
+// down; then a wall three tiles high whose top (368) runs on as a ledge to a far wall.  A slope
+// is two cells deep, the surface cell and the one below it: walking onto it from the ground
+// below, the feet stand in the lower cell.
 std::string mapFile() {
     std::vector<uint16_t> cells(kMapWidth * kMapHeight, 0);
     auto set = [&](int column, int row, uint16_t v) { cells[row * kMapWidth + column] = v; };
     for (int c = 0; c < kMapWidth; ++c) set(c, 26, kSolid);
-    set(10, 26, 0);  // nothing under the slope up: the walker drops onto its surface
-    set(10, 27, kSolid);
     set(10, 25, kSlopeUp);
+    set(10, 26, kSlopeUp);
     for (int c = 11; c <= 19; ++c) set(c, 25, kSolid);
     set(20, 25, kSlopeDown);
+    set(20, 26, kSlopeDown);
+    set(20, 27, kSolid);
     for (int c = 30; c <= 40; ++c) {
         for (int r = 23; r <= 25; ++r) set(c, r, kSolid);
     }
@@ -118,10 +121,7 @@ void spriteFiles(const testsupport::TempDir& dir) {
     testsupport::writeFile(dir.file("DATA/HERO.CBM"), cbm);
 }
 
-// Steps are 4 pixels, so the start column decides where the player meets each cell edge.  At
-// x = 160 exactly the slope's surface lies on the bottom edge of its cell: the player would
-// stand in the cell below it, where the plateau's edge blocks it.  From 41 it meets 161.
-constexpr double kStartX = 41, kStartY = 415;
+constexpr double kStartX = 40, kStartY = 415;
 
 void writeStage(const testsupport::TempDir& dir) {
     testsupport::writeFile(dir.file("DATA/WORLD.TIL"), tileSetFile());
@@ -181,24 +181,17 @@ TEST(WorldStage, PlayerWalksOverSlopesAndJumpsOntoTheLedge) {
     EXPECT_EQ(p.y, kStartY);
     EXPECT_EQ(p.airborne, 0);
 
-    // The slope up, cell (10, 25), surface row 400 + 16 - x mod 16: blocked at its foot by
-    // the plateau's edge, the player drops onto the surface (pass 31), climbs it one pixel
-    // per pixel, walks off its top at column 11 and lands on the plateau (pass 38).
+    // The slope up, column 10 (surface row 400 + 16 - x mod 16): climbed one pixel per pixel
+    // of width, from the ground at x = 160 to the plateau at x = 176, where the player stands
+    // on row 25.  The slope down, column 20 (surface 400 + x mod 16), likewise from 320 to 336.
+    // Then the wall stops it at the first x in column 29.
     struct Checkpoint {
         int passes;
         double x, y;
     } checkpoints[] = {
-        {31, 161, 414},
-        {33, 169, 406},
-        {38, 185, 399},
-        {45, 213, 399},
-        // The slope down, cell (20, 25), is crossed at the plateau's height (its lower
-        // neighbour is solid, so it never carries the player down); beyond it the player
-        // walks off and falls to the low ground (pass 83).
-        {76, 337, 399},
-        {83, 365, 415},
-        // At the wall: blocked at the first x in column 29.
-        {130, 465, 415},
+        {30, 160, 415}, {31, 164, 411}, {33, 172, 403}, {34, 176, 399}, {35, 180, 399},
+        {70, 320, 399}, {71, 324, 403}, {73, 332, 411}, {74, 336, 415}, {75, 340, 415},
+        {130, 464, 415},
     };
     for (const Checkpoint& c : checkpoints) {
         Position p = playTo(dir, c.passes);
@@ -211,7 +204,7 @@ TEST(WorldStage, PlayerWalksOverSlopesAndJumpsOntoTheLedge) {
     // which blocks from column 40 on.
     const std::string shot = dir.file("end.png");
     p = playTo(dir, 400, shot);
-    EXPECT_EQ(p.x, 641);
+    EXPECT_EQ(p.x, 640);
     EXPECT_EQ(p.y, 367);
     EXPECT_EQ(p.airborne, 0);
 
