@@ -23,6 +23,7 @@
 #include "shell/progress.h"
 #include "shell/settings.h"
 #include "shell/window.h"
+#include "script/project_fixture.h"
 #include "support/project_builder.h"
 #include "support/support.h"
 #include "world/camera.h"
@@ -33,28 +34,26 @@ namespace {
 
 using namespace testsupport;
 
-// A stage that runs at `rate` steps per second and otherwise idles, with the player as
-// record 0 at `energy`.
-std::string stageProject(int rate, double energy) {
-    ProjectBuilder project;
+// The player as record 0 at `energy`.
+RecordBytes playerRecord(double energy) {
     RecordBytes player = placedRecord(1, 0, 100.0, 100.0);
     player.setDouble(rec::energy, energy);
-    project.records.push_back(player);
-    project.script = scriptText("초당프레임(" + std::to_string(rate) + ")\n@idle\n가기idle\n");
-    return project.bytes();
+    return player;
 }
 
-class DriverTest : public ::testing::Test {
+// A stage that runs at `rate` steps per second and otherwise idles.
+std::string idleScript(int rate) {
+    return "초당프레임(" + std::to_string(rate) + ")\n@idle\n가기idle\n";
+}
+
+class DriverTest : public ProjectTest {
 protected:
     void SetUp() override {
-        platform::Options options;
-        options.headless = true;
-        options.dataRoot = dir.path() + "/data";
-        options.configDir = dir.path() + "/config";
+        ProjectTest::SetUp();
+        platform::Options options = platform::options();
+        options.configDir = config_.path();
         platform::configure(options);
-        platform::headless::reset();
-        platform::clearMessages();
-        resetState();
+        resetDriverSide();
         ASSERT_TRUE(platform::createWindow("PLOMBIRA GAME", 640, 480));
         ASSERT_TRUE(openDisplay(640, 480, 16));
         buildTables();
@@ -63,35 +62,28 @@ protected:
     }
     void TearDown() override {
         releaseEverything();
+        resetDriverSide();
+        ProjectTest::TearDown();
+    }
+    // Everything the project tests reset, and the blocks the driver adds to a run.
+    void resetState() {
+        resetAll();
+        resetDriverSide();
+        readSettings();
+    }
+    static void resetDriverSide() {
         platform::clearMessages();
         platform::headless::reset();
-        resetState();
-        platform::configure(platform::Options{});
-    }
-    static void resetState() {
         resetGameProgress();
         resetDriverState();
         driverOptions = DriverOptions{};
         resetFrameClock();
-        resetKeyState();
-        resetProjectStack();
-        resetScriptState();
-        resetScriptProgram();
-        clearVariables();
-        resetObjectTable();
-        resetCamera();
-        resetView();
-        resetSoundBank();
         resetMusicPlayer();
-        resetImageSlots();
-        resetSpriteSets();
-        resetTileSet();
-        resetTileMap();
         resetPlayerState();
     }
 
     void writeStage(const std::string& projectFile, int rate, double energy) {
-        writeFile(dir.path() + "/data/DATA/" + projectFile, stageProject(rate, energy));
+        writeScene(projectFile, idleScript(rate), {playerRecord(energy)});
     }
     void keys(const std::string& text) {
         std::string error;
@@ -104,9 +96,10 @@ protected:
         }
         return limit + 1;
     }
-    std::string settingsFile() const { return readFile(dir.path() + "/config/vemto.cfg"); }
+    std::string settingsPathHere() const { return config_.file("vemto.cfg"); }
+    std::string settingsFile() const { return readFile(settingsPathHere()); }
 
-    TempDir dir;
+    TempDir config_;
 };
 
 TEST_F(DriverTest, ADeathWithLivesLeftEndsTheStageInTheFirstDrawnFrame) {
@@ -140,7 +133,6 @@ TEST_F(DriverTest, BannersCountDrawnFramesAndNothingIsDrawnWhenPassesAreFarApart
     for (const Case c : {Case{30, 1001}, Case{60, 300}}) {
         SCOPED_TRACE("rate " + std::to_string(c.rate));
         resetState();
-        readSettings();
         writeStage("STAGE02.PRJ", c.rate, 0.0);
         startRun();
         progress.lives = 1;
@@ -158,7 +150,6 @@ TEST_F(DriverTest, TheLastLifeShowsTheGameOverBannerThenTheContinueScreenDecides
     for (const Case c : {Case{0, 3, 0}, Case{1, 0, 1}}) {
         SCOPED_TRACE("continue answer " + std::to_string(c.answer));
         resetState();
-        readSettings();
         driverOptions.continueAnswer = c.answer;
         writeStage("STAGE05.PRJ", 60, 0.0);
         progress.stage = 2;
@@ -257,7 +248,7 @@ TEST_F(DriverTest, AStageStartSavesTheBestStageWhenItReachesIt) {
         {"2", 6, "6"},
     };
     for (const Case& c : cases) {
-        const std::string path = dir.path() + "/config/vemto.cfg";
+        const std::string path = settingsPathHere();
         std::remove(path.c_str());
         if (c.saved) writeFile(path, c.saved);
         readSettings();
@@ -291,12 +282,12 @@ TEST_F(DriverTest, AQuitMessageEndsTheProgramAtOnceWithItsCode) {
 }
 
 TEST_F(DriverTest, DirectProjectSkipsTheStageTableAndTheSettings) {
-    writeFile(dir.path() + "/data/DATA/MYSCENE.PRJ", stageProject(60, 100.0));
+    writeStage("MYSCENE.PRJ", 60, 100.0);
     driverOptions.project = "MYSCENE.PRJ";
     startRun();
     startStage();
     EXPECT_STREQ(projectStack.currentName, "MYSCENE.PRJ");
-    EXPECT_FALSE(fileExists(dir.path() + "/config/vemto.cfg"));
+    EXPECT_FALSE(fileExists(settingsPathHere()));
 }
 
 TEST(WindowProcedureTest, SystemKeysAreReplacedAndDestroyPostsQuitZero) {
