@@ -56,7 +56,8 @@ void drawHudWithEnergy(double energy) {
     SpriteSet& set = spriteSets[kTextSpriteSlot];
     if (const SpriteStep* fill = spriteStep(set, kEnergyAction, 1);
         fill && fill->frame >= 0 && fill->frame < set.frameCount) {
-        const double e = energy > 1e6 ? 1e6 : (energy < -1e6 ? -1e6 : energy);
+        // Energy comes from a record a project file may fill with any double.
+        const double e = energy != energy ? 0.0 : std::clamp(energy, -1e6, 1e6);
         ScreenRect& r = set.frameRects[fill->frame];
         const int64_t right = int64_t{r.left} + 2 * static_cast<int64_t>(e);
         r.right = static_cast<int32_t>(std::clamp<int64_t>(right, INT32_MIN, INT32_MAX));

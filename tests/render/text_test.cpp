@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "assets/asset_fixtures.h"
@@ -100,13 +101,14 @@ TEST_F(HudTest, TextLongerThanTheBufferIsCut) {
 TEST_F(HudTest, EnergyFillIsTwoPixelsPerWholePoint) {
     struct Case {
         double energy;
-        int width;
-    } cases[] = {{37.9, 74}, {99.0, 198}, {0.5, 0}, {0.0, 0}, {-12.0, 0}};
+        int rectWidth, width;  // of the fill's source rectangle, and as seen on screen
+    } cases[] = {{37.9, 74, 74},  {99.0, 198, 198}, {0.5, 0, 0},
+                 {0.0, 0, 0},     {-12.0, -24, 0},  {std::nan(""), 0, 0}};
     for (const Case& c : cases) {
         for (uint16_t& p : display.backBuffer->pixels) p = kBackground;
         drawHudWithEnergy(c.energy);
         const ScreenRect& r = spriteSets[kTextSpriteSlot].frameRects[kFillFrame];
-        EXPECT_EQ(r.right - r.left, 2 * static_cast<int>(c.energy)) << c.energy;
+        EXPECT_EQ(r.right - r.left, c.rectWidth) << c.energy;
         EXPECT_EQ(back.at(400, 442), c.width ? 0xF0F : kBackground) << c.energy;
         if (c.width) {
             EXPECT_EQ(back.at(400 + c.width - 1, 442), 0xF0F) << c.energy;

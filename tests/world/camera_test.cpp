@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 TEST(Camera, FollowsThePlayerOutOfTheDeadZone) {
@@ -19,6 +21,10 @@ TEST(Camera, FollowsThePlayerOutOfTheDeadZone) {
         {300, 304.0, {0, 108, 0, 0}, 5000, 5000, 0, 104},   // look-down pulled back to y - 200
         {300, 900.5, {0, 0, 0, 0}, 5000, 300, 0, 300},      // bottom clamp to maxScrollY
         {300, 900.5, {0, 0, 0, 0}, 5000, 5000, 0, 520},     // bottom: 900 - 380
+        // Positions from a project file can be anything; they must still land in range.
+        {1e300, 300, {0, 0, 0, 0}, 1000, 5000, 1000, 0},
+        {-1e300, 300, {500, 0, 0, 0}, 1000, 5000, 0, 0},
+        {std::nan(""), std::nan(""), {7, 8, 0, 0}, 1000, 5000, 7, 8},
     };
     for (const Case& c : cases) {
         Camera cam = c.before;
