@@ -25,7 +25,9 @@ const SpriteSet* setOf(const ObjectRecord& record) {
     return &spriteSets[record.spriteSet];
 }
 
-bool validFrame(int32_t frame) { return frame >= 0 && frame < kMaxFrames; }
+bool validFrame(int32_t frame) {
+    return frame >= 0 && frame < kMaxFrames;
+}
 
 // The step record the record shows now.  A step index outside the table reads as an empty
 // step (frame 0 at the anchor), which is what an unloaded sprite set gives as well.
@@ -108,8 +110,8 @@ void placeObject(ObjectRecord& record) {
         left -= w + step.dx;
     }
     left += view.clipLeft - static_cast<int64_t>(camera.x);
-    const int64_t top = static_cast<int64_t>(truncToInt32(record.y)) + step.dy - camera.y +
-                        view.clipTop;
+    const int64_t top =
+        static_cast<int64_t>(truncToInt32(record.y)) + step.dy - camera.y + view.clipTop;
 
     record.boxLeft = clampToInt32(left);
     record.boxTop = clampToInt32(top);
@@ -117,8 +119,7 @@ void placeObject(ObjectRecord& record) {
     record.boxBottom = clampToInt32(top + h - 1);
 }
 
-int32_t objectsCollide(const ObjectRecord& a, const ObjectRecord& b, int32_t keyA,
-                       int32_t valueB) {
+int32_t objectsCollide(const ObjectRecord& a, const ObjectRecord& b, int32_t keyA, int32_t valueB) {
     if (a.removeFlag != 0 || b.removeFlag != 0) return 0;
     // Strict comparisons: boxes that share only an edge column or row do not touch.
     if (!(a.boxLeft < b.boxRight && b.boxLeft < a.boxRight && a.boxTop < b.boxBottom &&

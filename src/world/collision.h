@@ -16,5 +16,4 @@ extern const std::array<int32_t, kCollisionGridRows> rowOffset;
 void placeObject(ObjectRecord& record);
 
 // 1 when a cell of a's mask holding keyA lies on a cell of b's mask holding valueB.
-int32_t objectsCollide(const ObjectRecord& a, const ObjectRecord& b, int32_t keyA,
-                       int32_t valueB);
+int32_t objectsCollide(const ObjectRecord& a, const ObjectRecord& b, int32_t keyA, int32_t valueB);

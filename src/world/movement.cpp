@@ -8,11 +8,15 @@
 
 int32_t gravity = 100;
 
-void resetGravity() { gravity = 100; }
+void resetGravity() {
+    gravity = 100;
+}
 
 namespace {
 
-bool validRecord(int32_t i) { return i >= 0 && i < kObjectCapacity; }
+bool validRecord(int32_t i) {
+    return i >= 0 && i < kObjectCapacity;
+}
 
 }  // namespace
 
@@ -120,8 +124,8 @@ void applyGravity(int32_t i) {
             if (terrainAt(col, row - 1) == c) row -= 1;
             // Both slopes take the horizontal position modulo the tile height.
             const int32_t within = px % th;
-            const double surface = static_cast<double>(row) * th +
-                                   (c == TerrainSlopeDown ? within : th - within);
+            const double surface =
+                static_cast<double>(row) * th + (c == TerrainSlopeDown ? within : th - within);
             if (r.y - r.verticalSpeed / 100 >= surface) {
                 r.y = surface - 1;
                 landed = true;

@@ -14,7 +14,9 @@
 
 PlayerState playerState;
 
-void resetPlayerState() { playerState = PlayerState{}; }
+void resetPlayerState() {
+    playerState = PlayerState{};
+}
 
 namespace {
 
@@ -55,14 +57,18 @@ constexpr int kSoundJump = 2;
 constexpr int kSoundHurt = 4;
 constexpr int kSoundPowerLost = 9;
 
-bool keyDown(int virtualKey) { return (platform::asyncKeyState(virtualKey) & 0xFF00) != 0; }
+bool keyDown(int virtualKey) {
+    return (platform::asyncKeyState(virtualKey) & 0xFF00) != 0;
+}
 
 bool actionHasRole(int32_t action, int32_t role) {
     const int32_t* row = kPlayerActions[role];
     return std::find(row, row + 5, action) != row + 5;
 }
 
-int32_t levelAction(int32_t role) { return playerAction(role, progress.powerLevel); }
+int32_t levelAction(int32_t role) {
+    return playerAction(role, progress.powerLevel);
+}
 
 void endAttack(ObjectRecord& record) {
     record.mode = 0;
@@ -72,9 +78,10 @@ void endAttack(ObjectRecord& record) {
 
 void fireShot(const ObjectRecord& p) {
     const int32_t weapon = playerState.weapon;
-    const int32_t base = progress.powerLevel == kFullPowerLevel ? kFullPowerShotAction : kShotAction;
-    ObjectRecord* shot =
-        spawnObject(objects, kKindPlayerShot, p.x, p.y - 50, kShotSpriteSet, weapon + base, 0, p.facing);
+    const int32_t base =
+        progress.powerLevel == kFullPowerLevel ? kFullPowerShotAction : kShotAction;
+    ObjectRecord* shot = spawnObject(objects, kKindPlayerShot, p.x, p.y - 50, kShotSpriteSet,
+                                     weapon + base, 0, p.facing);
     if (!shot) return;
     shot->airborne = 1.0;
     shot->verticalSpeed = weapon >= 0 && weapon < 3 ? kShotSpeeds[weapon] : kShotSpeeds[0];

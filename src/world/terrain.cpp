@@ -6,7 +6,9 @@
 
 int32_t terrainLayer = 2;
 
-void resetTerrainLayer() { terrainLayer = 2; }
+void resetTerrainLayer() {
+    terrainLayer = 2;
+}
 
 int32_t terrainAt(int32_t column, int32_t row) {
     if (row >= tileMap.height) return TerrainEmpty;
@@ -15,8 +17,8 @@ int32_t terrainAt(int32_t column, int32_t row) {
     if (row < 0 || column < 0 || column >= tileMap.width) return TerrainEmpty;
     if (terrainLayer < 0 || terrainLayer >= kMapLayers) return TerrainEmpty;
     const std::vector<uint16_t>& layer = tileMap.layers[terrainLayer];
-    size_t index = static_cast<size_t>(row) * static_cast<size_t>(tileMap.width) +
-                   static_cast<size_t>(column);
+    size_t index =
+        static_cast<size_t>(row) * static_cast<size_t>(tileMap.width) + static_cast<size_t>(column);
     if (index >= layer.size()) return TerrainEmpty;
     return cellTerrain(layer[index]);
 }

@@ -42,9 +42,9 @@ struct ActionChange {
 
 enum class Knockback : int32_t {
     None,
-    MoveX4,         // the terrain movement carries it 4 pixels away from the player
-    MoveX4OrByStage, // 4 on stages 1, 4 and 5, else 2
-    X4,             // `x` itself moves 4 pixels, without terrain checks
+    MoveX4,           // the terrain movement carries it 4 pixels away from the player
+    MoveX4OrByStage,  // 4 on stages 1, 4 and 5, else 2
+    X4,               // `x` itself moves 4 pixels, without terrain checks
 };
 
 struct RecoilVariant {
@@ -63,22 +63,24 @@ struct RecoilVariant {
 
 constexpr ActionChange kUnchanged{ActionFrom::Unchanged, 0};
 
+// clang-format off
 constexpr RecoilVariant kRecoilVariants[] = {
-    // kind hop   on hit                      step0  knockback                   at end                       step0  loss  score/stage  fixed  clears
-    {10, true, {ActionFrom::Action, 1}, true, Knockback::MoveX4, {ActionFrom::Action, -1}, false, 50, 100, 0, false},
-    {11, true, {ActionFrom::Base, 1}, true, Knockback::MoveX4, {ActionFrom::Base, 0}, false, 50, 200, 0, false},
-    {12, false, kUnchanged, false, Knockback::None, kUnchanged, false, 50, 200, 0, false},
-    {14, true, {ActionFrom::Base, 1}, true, Knockback::MoveX4, {ActionFrom::Base, 0}, false, 50, 200, 0, false},
-    {15, true, {ActionFrom::Action, 1}, true, Knockback::MoveX4, {ActionFrom::Action, -1}, false, 50, 100, 0, false},
-    {16, true, {ActionFrom::Action, 1}, true, Knockback::None, {ActionFrom::Action, -1}, false, 50, 100, 0, false},
-    {17, true, {ActionFrom::Action, 1}, true, Knockback::MoveX4, {ActionFrom::Action, -1}, false, 50, 100, 0, false},
-    {30, true, {ActionFrom::Base, 2}, true, Knockback::MoveX4, {ActionFrom::Base, 0}, false, 50, 100, 0, false},
-    {55, true, {ActionFrom::Action, 1}, true, Knockback::MoveX4OrByStage, {ActionFrom::Action, -1}, false, 50, 100, 0, false},
-    {100, false, {ActionFrom::Action, 1}, true, Knockback::X4, {ActionFrom::Action, -1}, true, 50, 150, 0, false},
-    {101, false, {ActionFrom::Action, 1}, true, Knockback::X4, {ActionFrom::Action, -1}, true, 50, 300, 0, false},
-    {102, false, {ActionFrom::Action, 1}, true, Knockback::None, {ActionFrom::Action, -1}, true, 50, 150, 0, false},
-    {110, false, {ActionFrom::Fixed, 1}, true, Knockback::X4, {ActionFrom::Fixed, 0}, true, 2, 0, 10000, true},
+    // kind hop    on hit                   step 0  knockback                   at end                    step 0  loss  per stage  fixed  clears
+    {10,   true,  {ActionFrom::Action, 1}, true,   Knockback::MoveX4,          {ActionFrom::Action, -1}, false,  50,   100,       0,     false},
+    {11,   true,  {ActionFrom::Base, 1},   true,   Knockback::MoveX4,          {ActionFrom::Base, 0},    false,  50,   200,       0,     false},
+    {12,   false, kUnchanged,              false,  Knockback::None,            kUnchanged,               false,  50,   200,       0,     false},
+    {14,   true,  {ActionFrom::Base, 1},   true,   Knockback::MoveX4,          {ActionFrom::Base, 0},    false,  50,   200,       0,     false},
+    {15,   true,  {ActionFrom::Action, 1}, true,   Knockback::MoveX4,          {ActionFrom::Action, -1}, false,  50,   100,       0,     false},
+    {16,   true,  {ActionFrom::Action, 1}, true,   Knockback::None,            {ActionFrom::Action, -1}, false,  50,   100,       0,     false},
+    {17,   true,  {ActionFrom::Action, 1}, true,   Knockback::MoveX4,          {ActionFrom::Action, -1}, false,  50,   100,       0,     false},
+    {30,   true,  {ActionFrom::Base, 2},   true,   Knockback::MoveX4,          {ActionFrom::Base, 0},    false,  50,   100,       0,     false},
+    {55,   true,  {ActionFrom::Action, 1}, true,   Knockback::MoveX4OrByStage, {ActionFrom::Action, -1}, false,  50,   100,       0,     false},
+    {100,  false, {ActionFrom::Action, 1}, true,   Knockback::X4,              {ActionFrom::Action, -1}, true,   50,   150,       0,     false},
+    {101,  false, {ActionFrom::Action, 1}, true,   Knockback::X4,              {ActionFrom::Action, -1}, true,   50,   300,       0,     false},
+    {102,  false, {ActionFrom::Action, 1}, true,   Knockback::None,            {ActionFrom::Action, -1}, true,   50,   150,       0,     false},
+    {110,  false, {ActionFrom::Fixed, 1},  true,   Knockback::X4,              {ActionFrom::Fixed, 0},   true,   2,    0,         10000, true},
 };
+// clang-format on
 
 // Kind 103 takes its hit at once, without a recoil.
 constexpr int32_t kInstantHitKind = 103;
@@ -101,10 +103,17 @@ const RecoilVariant* recoilVariantFor(int32_t kind) {
 
 void applyActionChange(ObjectRecord& record, const ActionChange& change) {
     switch (change.from) {
-        case ActionFrom::Unchanged: break;
-        case ActionFrom::Action: record.action = addSaturated(record.action, change.offset); break;
-        case ActionFrom::Base: record.action = addSaturated(record.param, change.offset); break;
-        case ActionFrom::Fixed: record.action = change.offset; break;
+        case ActionFrom::Unchanged:
+            break;
+        case ActionFrom::Action:
+            record.action = addSaturated(record.action, change.offset);
+            break;
+        case ActionFrom::Base:
+            record.action = addSaturated(record.param, change.offset);
+            break;
+        case ActionFrom::Fixed:
+            record.action = change.offset;
+            break;
     }
 }
 
@@ -115,15 +124,20 @@ int32_t awayFromPlayer(const ObjectRecord& record, int32_t distance) {
 
 void applyKnockback(ObjectRecord& record, Knockback knockback) {
     switch (knockback) {
-        case Knockback::None: break;
-        case Knockback::MoveX4: record.moveX = awayFromPlayer(record, 4); break;
+        case Knockback::None:
+            break;
+        case Knockback::MoveX4:
+            record.moveX = awayFromPlayer(record, 4);
+            break;
         case Knockback::MoveX4OrByStage: {
             const int32_t stage = progress.stage;
             const int32_t distance = (stage == 1 || stage == 4 || stage == 5) ? 4 : 2;
             record.moveX = awayFromPlayer(record, distance);
             break;
         }
-        case Knockback::X4: record.x += awayFromPlayer(record, 4); break;
+        case Knockback::X4:
+            record.x += awayFromPlayer(record, 4);
+            break;
     }
 }
 
@@ -146,7 +160,9 @@ void instantHit(ObjectRecord& record) {
 }
 
 // The width of a box edge pair as a draw range; boxes come from project files too.
-int32_t span(int32_t low, int32_t high) { return clampToInt32(static_cast<int64_t>(high) - low); }
+int32_t span(int32_t low, int32_t high) {
+    return clampToInt32(static_cast<int64_t>(high) - low);
+}
 
 // ---- the pass ------------------------------------------------------------------------------
 
@@ -228,7 +244,9 @@ void updateObjects() {
 
 // ---- shared rules --------------------------------------------------------------------------
 
-void loopAction(ObjectRecord& record) { record.step = 0; }
+void loopAction(ObjectRecord& record) {
+    record.step = 0;
+}
 
 int32_t actionLength(const ObjectRecord& record) {
     if (record.spriteSet < 0 || record.spriteSet >= kSpriteSetSlots) return 0;
@@ -259,8 +277,10 @@ void turnToPlayer(ObjectRecord& record) {
 int32_t proximity(const ObjectRecord& record) {
     const ObjectRecord* p = player();
     if (!p) return 0;
-    const int64_t dx = std::llabs(static_cast<int64_t>(truncToInt32(p->x)) - truncToInt32(record.x));
-    const int64_t dy = std::llabs(static_cast<int64_t>(truncToInt32(p->y)) - truncToInt32(record.y));
+    const int64_t dx =
+        std::llabs(static_cast<int64_t>(truncToInt32(p->x)) - truncToInt32(record.x));
+    const int64_t dy =
+        std::llabs(static_cast<int64_t>(truncToInt32(p->y)) - truncToInt32(record.y));
     return truncToInt32(std::sqrt(static_cast<double>((dx ^ 2) + (dy ^ 2))));
 }
 
@@ -289,7 +309,7 @@ ObjectRecord* spawnHitSpark(const ObjectRecord& record) {
     const ObjectRecord* p = player();
     const double y = static_cast<double>(record.boxTop) + randomBelow(40) + camera.y;
     return spawnObject(objects, kKindHitSpark, record.x, y, p ? p->spriteSet : 0, 3, 0,
-                        record.facing == 0 ? 1 : 0);
+                       record.facing == 0 ? 1 : 0);
 }
 
 void debrisBurst(const ObjectRecord& record) {
@@ -342,8 +362,8 @@ void recoilAndDefeat(ObjectRecord& record) {
         record.hitState = 0;
         record.energy -= v->energyLoss;
         if (record.energy <= 0.0) {
-            destroyEnemy(record, v->fixedScore != 0 ? v->fixedScore
-                                                    : progress.stage * v->scorePerStage);
+            destroyEnemy(record,
+                         v->fixedScore != 0 ? v->fixedScore : progress.stage * v->scorePerStage);
             if (v->clearsStage) progress.stageCleared = 1;
         }
     }

@@ -12,7 +12,9 @@
 
 WeatherParticles weather;
 
-void resetWeather() { weather = WeatherParticles{}; }
+void resetWeather() {
+    weather = WeatherParticles{};
+}
 
 namespace {
 
@@ -26,7 +28,9 @@ constexpr int32_t kRisingSpriteSet = 4;
 constexpr int32_t kRisingStepFrames = 5;
 
 // 1.0, 1.5 or 2.0 pixels per drawn frame.
-double randomSpeed() { return (randomBelow(3) + 2) * 0.5; }
+double randomSpeed() {
+    return (randomBelow(3) + 2) * 0.5;
+}
 
 // Starts above the screen, spread over the 480 rows above it, so snow enters gradually.
 void respawnSnow(WeatherParticle& flake) {

@@ -151,12 +151,18 @@ double numberAfter(const std::string& text, size_t from, const std::string& key)
 
 // The player's position after `passes` passes, from the state dump.
 Position playTo(const testsupport::TempDir& dir, int passes, const std::string& screenshot = "") {
-    std::vector<std::string> argv = {testsupport::gameBinary(), "--headless",
-                                     "--data",                  dir.path(),
-                                     "--project",               "WORLD.PRJ",
-                                     "--input",                 dir.file("keys.txt"),
-                                     "--passes",                std::to_string(passes),
-                                     "--state-json",            dir.file("state.json")};
+    std::vector<std::string> argv = {testsupport::gameBinary(),
+                                     "--headless",
+                                     "--data",
+                                     dir.path(),
+                                     "--project",
+                                     "WORLD.PRJ",
+                                     "--input",
+                                     dir.file("keys.txt"),
+                                     "--passes",
+                                     std::to_string(passes),
+                                     "--state-json",
+                                     dir.file("state.json")};
     if (!screenshot.empty()) {
         argv.push_back("--screenshot");
         argv.push_back(screenshot);
@@ -189,9 +195,9 @@ TEST(WorldStage, PlayerWalksOverSlopesAndJumpsOntoTheLedge) {
         int passes;
         double x, y;
     } checkpoints[] = {
-        {30, 160, 415}, {31, 164, 411}, {33, 172, 403}, {34, 176, 399}, {35, 180, 399},
-        {70, 320, 399}, {71, 324, 403}, {73, 332, 411}, {74, 336, 415}, {75, 340, 415},
-        {130, 464, 415},
+        {30, 160, 415}, {31, 164, 411}, {33, 172, 403},  {34, 176, 399},
+        {35, 180, 399}, {70, 320, 399}, {71, 324, 403},  {73, 332, 411},
+        {74, 336, 415}, {75, 340, 415}, {130, 464, 415},
     };
     for (const Checkpoint& c : checkpoints) {
         Position p = playTo(dir, c.passes);

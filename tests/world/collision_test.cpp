@@ -7,7 +7,7 @@ using namespace worldtest;
 namespace {
 
 class CollisionTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetWorld();
         makeMap(60, 40);

@@ -9,7 +9,7 @@ namespace {
 // Ground along row 10 (its top pixel row is 160); record 0 is a floating stand-in unless a
 // test puts the walker there.
 class MovementTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetWorld();
         makeMap(20, 14);
@@ -52,9 +52,12 @@ TEST_F(MovementTest, SlopesCarryTheWalkerOnePixelPerPixel) {
         int32_t feet, below, moveX;
         double dy;
     } cases[] = {
-        {TerrainSlopeUp, 0, 2, -2},  {TerrainSlopeDown, TerrainSlopeDown, 2, 2},
-        {TerrainSlopeDown, 0, 2, 0}, {TerrainSlopeDown, 0, -2, -2},
-        {TerrainSlopeUp, TerrainSlopeUp, -2, 2}, {TerrainSlopeUp, 0, -2, 0},
+        {TerrainSlopeUp, 0, 2, -2},
+        {TerrainSlopeDown, TerrainSlopeDown, 2, 2},
+        {TerrainSlopeDown, 0, 2, 0},
+        {TerrainSlopeDown, 0, -2, -2},
+        {TerrainSlopeUp, TerrainSlopeUp, -2, 2},
+        {TerrainSlopeUp, 0, -2, 0},
     };
     for (const Case& c : cases) {
         setCell(6, 9, c.feet);

@@ -15,7 +15,7 @@ int32_t countKind(int32_t kind) {
 // The player stands on the ground in manual mode at power level 1; only controlPlayer runs,
 // so every change comes from it.
 class PlayerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetWorld();
         makeMap(40, 30);
@@ -175,8 +175,8 @@ TEST_F(PlayerTest, PowerDropsOnTheHitThatExceedsTheLevel) {
     struct Case {
         int32_t level, hits, levelAfter, hitsAfter;
     } cases[] = {
-        {0, 0, 0, 0}, {1, 0, 1, 1}, {1, 1, 0, 0}, {2, 1, 2, 2},
-        {2, 2, 1, 0},  // drops once, not on down to 0
+        {0, 0, 0, 0}, {1, 0, 1, 1}, {1, 1, 0, 0},
+        {2, 1, 2, 2}, {2, 2, 1, 0},  // drops once, not on down to 0
         {3, 3, 2, 0}, {4, 4, 3, 0}, {4, 5, 3, 0},
     };
     for (const Case& c : cases) {

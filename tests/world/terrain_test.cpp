@@ -7,7 +7,7 @@ using namespace worldtest;
 namespace {
 
 class TerrainTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetWorld();
         makeMap(8, 10);

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "world/collision.h"
-
 #include "world_fixture.h"
 
 using namespace worldtest;
@@ -13,7 +12,7 @@ namespace {
 // A 40 x 30 map with no terrain; record 0 is the player, a floating kind so that only the
 // rules under test move anything.
 class UpdateTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetWorld();
         makeMap(40, 30);
@@ -52,8 +51,7 @@ TEST_F(UpdateTest, ContactDamagesOnlyAVulnerablePlayerOnASettingPass) {
         int32_t kind, hitState, invulnerable;
         bool damage;
     } cases[] = {
-        {kKindPatrolWalker, 0, 0, true},
-        {kKindOneShotEffect, 0, 0, true},
+        {kKindPatrolWalker, 0, 0, true},  {kKindOneShotEffect, 0, 0, true},
         {kKindHitSpark, 0, 0, false},  // 200 and above never hurt
         {kKindTrap, 1, 0, false},      // a record already hit
         {kKindPatrolWalker, 0, 5, false},
@@ -142,7 +140,11 @@ TEST_F(UpdateTest, ProximityUsesExclusiveOr) {
     struct Case {
         double dx, dy;
         int32_t expected;
-    } cases[] = {{3, 0, 1}, {300, 90, 19}, {-300, -90, 19}, {0, 0, 2}, {2.9, 0.5, 2}};  // each position is truncated first
+    } cases[] = {{3, 0, 1},
+                 {300, 90, 19},
+                 {-300, -90, 19},
+                 {0, 0, 2},
+                 {2.9, 0.5, 2}};  // each position is truncated first
     for (const Case& c : cases) {
         ObjectRecord r;
         r.x = rec(0).x - c.dx;
@@ -157,9 +159,14 @@ TEST_F(UpdateTest, AimHeadingCoversTheFourQuadrants) {
         int32_t heading;
     } cases[] = {
         {0, -50, 359},  // straight up: 89, not 90, from the ten-digit constant
-        {50, 0, 90},     {0, 50, 181}, {0, 0, 270},
+        {50, 0, 90},
+        {0, 50, 181},
+        {0, 0, 270},
         // 45 degrees comes out as 44 for the same reason.
-        {100, 100, 134}, {-100, 100, 226}, {-100, -100, 314}, {100, -100, 46},
+        {100, 100, 134},
+        {-100, 100, 226},
+        {-100, -100, 314},
+        {100, -100, 46},
     };
     for (const Case& c : cases) {
         ObjectRecord r;

@@ -10,7 +10,7 @@ namespace {
 // Sprite set 0 is a run-length set whose only frame is one white pixel, so a drawn object
 // shows as one pixel of the back buffer at its box corner.
 class WeatherTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetWorld();
         makeMap(100, 30);  // wide enough for the camera to scroll
@@ -114,8 +114,8 @@ TEST_F(WeatherTest, RisingParticlesToggleTheirStepEveryFiveFrames) {
         steps.push_back(weather.particles[0].step);
     }
     const int32_t other = 1 - first;
-    EXPECT_EQ(steps, (std::vector<int32_t>{first, first, first, first, other, other, other,
-                                           other, other, first}));
+    EXPECT_EQ(steps, (std::vector<int32_t>{first, first, first, first, other, other, other, other,
+                                           other, first}));
 }
 
 TEST_F(WeatherTest, OtherStagesDrawNoParticles) {

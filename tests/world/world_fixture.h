@@ -104,7 +104,9 @@ inline int32_t addObject(int32_t kind, double x, double y, int32_t spriteSet = 0
     return objects.count - 1;
 }
 
-inline ObjectRecord& rec(int32_t i) { return objects.records[i]; }
+inline ObjectRecord& rec(int32_t i) {
+    return objects.records[i];
+}
 
 // From the next asynchronous key read on, exactly the named keys are down ("LEFT", "RIGHT",
 // "DOWN", "MENU" for Alt, "SPACE", "CONTROL").
