@@ -113,6 +113,19 @@ bool ensureTexture(int width, int height, bool is565) {
     return gTexture != nullptr;
 }
 
+// The whole desktop of the first display.  A fullscreen window starts out that large: with
+// no window manager to honour the fullscreen request (a bare X server, a kiosk) it would
+// otherwise keep its windowed size while SDL draws for the whole screen.
+void desktopRect(int& x, int& y, int& w, int& h) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+        x = bounds.x;
+        y = bounds.y;
+        w = bounds.w;
+        h = bounds.h;
+    }
+}
+
 // Loops that present by flip run at the display's rate.  Where the renderer cannot wait for
 // the display (a software renderer, a driver that ignores the request), a present that
 // returns far too early is held back to the refresh period, so those loops do not race.
@@ -174,13 +187,13 @@ int createWindow(const char* title, int width, int height) {
     const Options& opts = options();
     int scale = opts.scale < 1 ? 1 : opts.scale;
     Uint32 flags = SDL_WINDOW_RESIZABLE;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     int w = width * scale, h = height * scale;
     if (opts.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        w = width;
-        h = height;
+        desktopRect(x, y, w, h);
     }
-    gWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    gWindow = SDL_CreateWindow(title, x, y, w, h, flags);
     if (!gWindow) {
         reportNoDisplay("window");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -228,6 +241,10 @@ void toggleFullscreen() {
         SDL_SetWindowSize(gWindow, gFrameWidth * scale, gFrameHeight * scale);
         SDL_SetWindowPosition(gWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     } else {
+        int x = 0, y = 0, w = gFrameWidth, h = gFrameHeight;
+        desktopRect(x, y, w, h);
+        SDL_SetWindowPosition(gWindow, x, y);
+        SDL_SetWindowSize(gWindow, w, h);
         SDL_SetWindowFullscreen(gWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     SDL_ShowCursor(SDL_DISABLE);
