@@ -108,6 +108,16 @@ TEST_F(GameBinaryTest, HelpListsEveryOptionAndVersionPrintsIt) {
     EXPECT_EQ(version.out.rfind("plombira ", 0), 0u) << version.out;
 }
 
+TEST_F(GameBinaryTest, WithoutADisplayTheGameSaysSoAndExitsWithCode0) {
+    RunResult r = run({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                       "SDL_VIDEODRIVER=x11", gameBinary(), "--config-dir", config(), "--data",
+                       dir.path(), "--passes", "5"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+    // It stopped before reading or writing the settings.
+    EXPECT_FALSE(fileExists(config() + "/vemto.cfg"));
+}
+
 TEST_F(GameBinaryTest, TheFiveFiveFiveLayoutRunsToo) {
     writeFile(data() + "/.keep", "");
     const std::string shot = dir.file("out555.png");
