@@ -90,13 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::headless::setNow(1000);
 
     for (int pass = 0; pass < passes; ++pass) {
-        // The camera's follow rule converts the player's position on its own terms; this
-        // target is about the rest of the pass, so the followed record stays within reach.
-        if (objects.playerIndex >= 0 && objects.playerIndex < kObjectCapacity) {
-            ObjectRecord& p = objects.records[objects.playerIndex];
-            if (!(p.x > -1e6 && p.x < 1e6)) p.x = 100;
-            if (!(p.y > -1e6 && p.y < 1e6)) p.y = 100;
-        }
         controlPlayer();
         updateObjects();
         drawObjectsAndWeather();
