@@ -10,6 +10,7 @@
 #include "render/display.h"
 #include "script/compiler.h"
 #include "script/interpreter.h"
+#include "script/keywords.h"
 #include "world/camera.h"
 #include "world/terrain.h"
 
@@ -144,16 +145,6 @@ void setName(char* field, size_t fieldSize, const char* text) {
 }
 
 bool fits(const char* text, size_t fieldSize) { return std::strlen(text) < fieldSize; }
-
-// "FALSE" as a prefix, five bytes, ASCII case ignored: the name that means "no picture".
-bool namesNoPicture(const char* name) {
-    for (int i = 0; i < 5; ++i) {
-        char c = name[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != kFalseName[i]) return false;
-    }
-    return true;
-}
 
 // What every load resets, and what only a top-level one does.
 void resetScriptForLoad() {
@@ -309,13 +300,13 @@ int resumeProject() {
     setName(scriptState.frontImageName, sizeof scriptState.frontImageName, e.frontImageName);
     // A reloaded back picture is shown again (mode 3, as the back-background command sets);
     // a saved "FALSE" is the command's "no picture" mode.
-    if (!namesNoPicture(scriptState.backImageName)) {
+    if (!startsWithNoCase(scriptState.backImageName, kFalseName, 5)) {
         loadImageIntoSlot(0, scriptState.backImageName);
         scriptState.backMode = 3;
     } else {
         scriptState.backMode = 1;
     }
-    if (!namesNoPicture(scriptState.frontImageName)) {
+    if (!startsWithNoCase(scriptState.frontImageName, kFalseName, 5)) {
         if (loadImageIntoSlot(1, scriptState.frontImageName))
             setSourceColourKey(imageSlots.slots[1], 0);
     }

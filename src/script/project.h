@@ -15,6 +15,7 @@ constexpr int kMaxProjectSpriteSets = 100;
 constexpr int kMaxProjectObjects = 1000;
 constexpr int kScriptCapacity = 510000;  // the script text must stay below this
 constexpr int kObjectRecordBytes = 248;
+static_assert(sizeof(ObjectRecord) == kObjectRecordBytes);
 constexpr int kProjectStackCapacity = 10;
 constexpr int kSuspendedObjectCapacity = 806;
 constexpr int kCurrentNameSize = 20;

@@ -33,22 +33,8 @@ bool isFollowedInAutoMode(int32_t index) {
     return scriptState.manualMode == 0 && index == scriptState.followObject;
 }
 
-// Prefix "FALSE" (five bytes) or the whole word "TRUE", ASCII case ignored.
-bool sameLetters(char a, char b) {
-    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
-    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
-    return a == b;
-}
-bool beginsWithFalse(const char* name) {
-    for (int i = 0; i < 5; ++i)
-        if (!sameLetters(name[i], "FALSE"[i])) return false;
-    return true;
-}
-bool isTrue(const char* name) {
-    for (int i = 0; i < 5; ++i)
-        if (!sameLetters(name[i], "TRUE"[i])) return false;  // includes the terminating zero
-    return true;
-}
+// "FALSE" as a prefix (five bytes) means no picture; "TRUE" counts only as the whole name.
+bool namesNoPicture(const char* name) { return startsWithNoCase(name, "FALSE", 5) != 0; }
 
 // A picture name must fit the state's name field with its zero.
 bool imageNameFits(const char* name) {
@@ -390,9 +376,9 @@ int32_t commandRegisterSound(ObjectTable&) {
 int32_t commandBackBackground(ObjectTable&) {
     const char* name = readString();
     releaseSurface(imageSlots.slots[0]);
-    if (beginsWithFalse(name)) {
+    if (namesNoPicture(name)) {
         scriptState.backMode = 1;
-    } else if (isTrue(name)) {
+    } else if (equalsNoCase(name, "TRUE")) {
         scriptState.backMode = 2;
     } else {
         if (imageNameFits(name)) {
@@ -407,7 +393,7 @@ int32_t commandBackBackground(ObjectTable&) {
 int32_t commandFrontBackground(ObjectTable&) {
     const char* name = readString();
     releaseSurface(imageSlots.slots[1]);
-    if (!beginsWithFalse(name) && imageNameFits(name)) {
+    if (!namesNoPicture(name) && imageNameFits(name)) {
         std::strcpy(scriptState.frontImageName, name);
         if (loadImageIntoSlot(1, name)) setSourceColourKey(imageSlots.slots[1], 0);
     }
