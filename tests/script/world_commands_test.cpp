@@ -160,6 +160,16 @@ TEST_F(WorldCommandsTest, CreatedObjectsAreAppendedAndTheQueriesReadThem) {
     EXPECT_EQ(variable("c"), 2);  // overwritten by the collision query's attribute
 }
 
+TEST_F(WorldCommandsTest, CreationIntoAFullTableIsRefusedAndTheScriptGoesOn) {
+    scene("생성(300, 40, 50, 2, 1, TRUE)\n대입(a, 1)\n", {at(0)});
+    objects.count = kObjectCapacity;
+    const ObjectRecord last = objects.records[kObjectCapacity - 1];
+    passes(1);
+    EXPECT_EQ(objects.count, kObjectCapacity);
+    EXPECT_EQ(std::memcmp(&objects.records[kObjectCapacity - 1], &last, sizeof last), 0);
+    EXPECT_EQ(variable("a"), 1);
+}
+
 TEST_F(WorldCommandsTest, FollowingPutsTheCameraAtOnceAndMinusOneStopsIt) {
     scene("따라가기(1, 100, 50)\n변수 c, d\n화면가로좌표(c)\n화면세로좌표(d)\n"
           "따라가기(-1, 5, 5)\n카메라(-1, 20)\n",
