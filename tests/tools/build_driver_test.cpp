@@ -83,6 +83,7 @@ TEST(BuildErrors, ReportFileAndLine) {
     const Case cases[] = {
         {"x.pix", "canvas a 4 4\nrect a 0 0 2 2 Q\n", "x.pix:2: colour 'Q' is not in the legend"},
         {"x.pix", "frobnicate a\n", "x.pix:1: unknown command 'frobnicate'"},
+        {"x.pix", "canvas a 4000 4000\n\nscale a 2\n", "x.pix:3: the scaled picture would be larger"},
         {"x.pictures.json", "{\"pictures\": [\n  {\"file\": \"X.HDR\"}\n]}", "x.pictures.json:2: missing \"picture\""},
         {"x.pictures.json", "{\"pictures\": [\n  {\"file\": \"X.HDR\",, }\n]}", "x.pictures.json:2: expected a member name"},
         {"x.sprite.json",
@@ -104,6 +105,7 @@ TEST(BuildErrors, ReportFileAndLine) {
         {"x.sfx", "sound A.WAV\n  duration 0.1\n", "x.sfx:1: sound without an 'end' line"},
         {"x.score", "file X.MSD\ntrack a channel 1\n  c4 q\n", "x.score:2: track a: unexpected 'q'"},
         {"x.score", "file X.MSD\ntempo 900\n", "x.score:2: tempo 20 to 400"},
+        {"x.score", "file X.MSD\ntrack a\n  [[[[c16]99]99]99]99\n", "x.score:2: track a: the score repeats too much"},
         {"x.project.json", "{\"file\": \"X.PRJ\", \"tileset\": \"T.TIL\", \"map\": \"M.MAP\",\n \"sprites\": "
                            "[\"A-NAME-TOO-LONG.SPR\"], \"terrainLayer\": 2, \"script\": \"x.s\"}",
          "x.project.json:2: 'A-NAME-TOO-LONG.SPR' is neither"},

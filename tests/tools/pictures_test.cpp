@@ -59,6 +59,29 @@ TEST(PictureBuild, LongRunsAndPaintersStayInsideTheDecoder) {
     EXPECT_EQ(raw, pic.pixels);
 }
 
+TEST(PictureBuild, PaintersClipToThePicture) {
+    ContentFixture f;
+    f.writeLegend();
+    // Geometry far outside the picture paints only what lies inside, and at once.
+    f.write("art/p.pix",
+            "legend legend.txt\ncanvas a 3 3\nrect a -50000 -50000 100000 100000 r\n"
+            "disc a 100000 1 99999 g\ntile a a -7 -7 100000 100000\ngradient a 1 -90000 1 99999 w k\n");
+    f.write("p.pictures.json", R"({"pictures": [{"file": "A.HDR", "picture": "art/p.pix:a"}]})");
+    auto r = f.build();
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    DecodedPicture pic;
+    ASSERT_EQ(decodePicture(f.output("DATA/A.HDR"), 1, pic), 1);
+    ASSERT_EQ(pic.pixels.size(), 9u);
+    for (int y = 0; y < 3; ++y) {
+        // The disc leaves column 0 red; the tile, laid from (-7, -7), then shifts the columns
+        // one to the left, wrapping.
+        EXPECT_EQ(pic.pixels[size_t(y * 3)], rgb565(0, 255, 0));
+        EXPECT_EQ(pic.pixels[size_t(y * 3 + 2)], rgb565(255, 0, 0));
+        uint16_t mid = pic.pixels[size_t(y * 3 + 1)];
+        EXPECT_TRUE(mid == rgb565(255, 255, 255) || mid == rgb565(0x22, 0x20, 0x34)) << y;
+    }
+}
+
 TEST(PictureBuild, PngSourcesAreReadAsTheyAre) {
     ContentFixture f;
     // A PNG of 5-6-5 colours (widened by bit replication) comes back as the same pixels.

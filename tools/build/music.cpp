@@ -106,7 +106,7 @@ bool parseNotes(const std::string& path, const Track& t, std::vector<Event>& eve
         return false;
     };
     while (i < s.size()) {
-        if (++guard > 2000000) return fail("the score repeats too much");
+        if (++guard > 500000) return fail("the score repeats too much");
         char c = char(std::tolower((unsigned char)s[i]));
         if (std::isspace((unsigned char)c) || c == '|') {
             ++i;

@@ -41,9 +41,9 @@ bool readPng(const std::string& path, Picture& out, std::string& error) {
         return false;
     }
     image.format = PNG_FORMAT_RGBA;
-    if (image.width > 8192 || image.height > 8192) {
+    if (image.width > 4096 || image.height > 4096) {
         png_image_free(&image);
-        error = "PNG is larger than 8192 x 8192";
+        error = "PNG is larger than 4096 x 4096";
         return false;
     }
     Picture p(int(image.width), int(image.height));

@@ -38,6 +38,18 @@ bool toInt(const std::string& s, int& out) {
 // 4 x 4 ordered dither thresholds, so gradients stay inside the palette.
 const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
 
+// The part of the rectangle (x, y, w, h) that lies inside the picture, so painters never loop
+// over space they cannot draw in, however large the numbers an author writes.
+struct Clip {
+    int x0, y0, x1, y1;  // x1, y1 exclusive
+};
+Clip clip(const Picture& p, int x, int y, int w, int h) {
+    long x1 = std::min<long>(long(x) + w, p.width), y1 = std::min<long>(long(y) + h, p.height);
+    return Clip{std::max(0, x), std::max(0, y), int(std::max<long>(x1, 0)), int(std::max<long>(y1, 0))};
+}
+
+constexpr long kMaxPicturePixels = 4096L * 4096L;
+
 struct Runner {
     std::string path;
     PixelArt& art;
@@ -243,7 +255,8 @@ struct Runner {
                 int v[4];
                 if (w.size() != 7 || !ints(w, 3, 4, v)) return error("crop NAME SOURCE X Y W H");
                 Picture* src = picture(w[2]);
-                if (src) art.pictures[w[1]] = src->crop(v[0], v[1], std::max(1, v[2]), std::max(1, v[3]));
+                if (v[2] < 1 || v[3] < 1 || v[2] > 4096 || v[3] > 4096) return error("crop sizes are 1 to 4096");
+                if (src) art.pictures[w[1]] = src->crop(v[0], v[1], v[2], v[3]);
             } else if (op == "paste") {
                 int v[2];
                 if (w.size() != 5 || !ints(w, 3, 2, v)) return error("paste NAME SOURCE X Y");
@@ -261,10 +274,11 @@ struct Runner {
                 Picture* src = picture(w[2]);
                 if (!dst || !src || src->width < 1 || src->height < 1) return;
                 Picture s = *src;
-                for (int y = 0; y < v[3]; ++y)
-                    for (int x = 0; x < v[2]; ++x) {
-                        Rgba c = s.at(x % s.width, y % s.height);
-                        if (c.opaque()) dst->set(v[0] + x, v[1] + y, c);
+                Clip c = clip(*dst, v[0], v[1], v[2], v[3]);
+                for (int y = c.y0; y < c.y1; ++y)
+                    for (int x = c.x0; x < c.x1; ++x) {
+                        Rgba px = s.at((x - v[0]) % s.width, (y - v[1]) % s.height);
+                        if (px.opaque()) dst->set(x, y, px);
                     }
             } else if (op == "flip") {
                 if (w.size() != 2) return error("flip NAME");
@@ -278,6 +292,8 @@ struct Runner {
                 if (w.size() != 3 || !ints(w, 2, 1, v) || v[0] < 1 || v[0] > 16) return error("scale NAME 1..16");
                 Picture* p = picture(w[1]);
                 if (!p) return;
+                if (long(p->width) * v[0] * long(p->height) * v[0] > kMaxPicturePixels)
+                    return error("the scaled picture would be larger than 4096 x 4096");
                 Picture out(p->width * v[0], p->height * v[0]);
                 for (int y = 0; y < out.height; ++y)
                     for (int x = 0; x < out.width; ++x) out.set(x, y, p->at(x / v[0], y / v[0]));
@@ -319,16 +335,19 @@ struct Runner {
                 Rgba c;
                 if (!p || !colour(w[2 + n], c)) return;
                 if (op == "rect") {
-                    for (int y = 0; y < v[3]; ++y)
-                        for (int x = 0; x < v[2]; ++x) p->set(v[0] + x, v[1] + y, c);
+                    Clip k = clip(*p, v[0], v[1], v[2], v[3]);
+                    for (int y = k.y0; y < k.y1; ++y)
+                        for (int x = k.x0; x < k.x1; ++x) p->set(x, y, c);
                 } else {
-                    int r = v[2];
-                    for (int y = -r; y <= r; ++y)
-                        for (int x = -r; x <= r; ++x) {
-                            int d = x * x + y * y;
+                    long r = std::max(0, v[2]);
+                    Clip k = clip(*p, int(v[0] - r), int(v[1] - r), int(2 * r + 1), int(2 * r + 1));
+                    for (int y = k.y0; y < k.y1; ++y)
+                        for (int x = k.x0; x < k.x1; ++x) {
+                            long dx = x - v[0], dy = y - v[1];
+                            long d = dx * dx + dy * dy;
                             bool in = d <= r * r + r;
                             bool edge = in && d > (r - 1) * (r - 1) + (r - 1);
-                            if (op == "disc" ? in : edge) p->set(v[0] + x, v[1] + y, c);
+                            if (op == "disc" ? in : edge) p->set(x, y, c);
                         }
                 }
             } else if (op == "gradient") {
@@ -337,10 +356,10 @@ struct Runner {
                 Picture* p = picture(w[1]);
                 Rgba top, bottom;
                 if (!p || !colour(w[6], top) || !colour(w[7], bottom)) return;
-                for (int y = 0; y < v[3]; ++y) {
-                    int level = v[3] > 1 ? y * 17 / v[3] : 0;  // 0..16
-                    for (int x = 0; x < v[2]; ++x) {
-                        int px = v[0] + x, py = v[1] + y;
+                Clip k = clip(*p, v[0], v[1], v[2], v[3]);
+                for (int py = k.y0; py < k.y1; ++py) {
+                    int level = v[3] > 1 ? int(long(py - v[1]) * 17 / v[3]) : 0;  // 0..16
+                    for (int px = k.x0; px < k.x1; ++px) {
                         bool lower = level > kBayer[py & 3][px & 3];
                         p->set(px, py, lower ? bottom : top);
                     }
@@ -353,11 +372,11 @@ struct Runner {
                 Rgba c;
                 if (!p || !colour(w[6], c)) return;
                 uint32_t state = uint32_t(v[5]) * 2654435761u + 1;
-                for (int y = 0; y < v[3]; ++y)
-                    for (int x = 0; x < v[2]; ++x) {
+                Clip k = clip(*p, v[0], v[1], v[2], v[3]);
+                for (int y = k.y0; y < k.y1; ++y)
+                    for (int x = k.x0; x < k.x1; ++x) {
                         state = state * 1664525u + 1013904223u;
-                        if (int((state >> 16) % 100) < v[4] && p->at(v[0] + x, v[1] + y).opaque())
-                            p->set(v[0] + x, v[1] + y, c);
+                        if (int((state >> 16) % 100) < v[4] && p->at(x, y).opaque()) p->set(x, y, c);
                     }
             } else if (op == "text") {
                 // text NAME X Y PREFIX STRING [SPACING]: pastes pictures PREFIX + character
