@@ -134,6 +134,18 @@ TEST_F(CollisionTest, KeysZeroMatchTransparentCellsNotCoveredByA) {
     EXPECT_EQ(objectsCollide(a2, boxed(1, 100, 100), 0, 0), 1);
 }
 
+// Rows are 160 bytes apart: a column beyond 159 runs on into the next row, the same way for
+// both masks, so wide frames still meet where they overlap.
+TEST_F(CollisionTest, ColumnsBeyondARowRunOnConsistently) {
+    std::vector<uint8_t> lastColumn(150, 0);
+    lastColumn[149] = 1;
+    frame(0, 600, 4, lastColumn);  // its opaque cell lands on grid column 85 + 149 = 234
+    frame(1, 4, 4, {1});
+    ObjectRecord a = boxed(0, 0, 100);
+    EXPECT_EQ(objectsCollide(a, boxed(1, 596, 100), 1, 1), 1);
+    EXPECT_EQ(objectsCollide(a, boxed(1, 592, 100), 1, 1), 0);
+}
+
 TEST_F(CollisionTest, MaskCellsOutsideTheGridAreNeitherWrittenNorMatched) {
     // A 4 x 2000 frame: its mask origin is row (480 - 1000) / 4 = -130, so its first 130
     // rows fall above the grid.
