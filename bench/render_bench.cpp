@@ -54,7 +54,9 @@ struct Scene {
 
 Scene scene;
 
-uint16_t randomColour() { return static_cast<uint16_t>(nextRandom() | 0x0821); }
+uint16_t randomColour() {
+    return static_cast<uint16_t>(nextRandom() | 0x0821);
+}
 
 void buildPixels() {
     scene.sheet.resize(320 * 320);
@@ -181,7 +183,8 @@ void setUpEngine() {
     text.frameRects[10] = {80, 0, 96, 16};   // life
     text.frameRects[11] = {96, 0, 100, 8};   // bar frame (narrow; the fill does the work)
     text.frameRects[12] = {0, 12, 200, 16};  // fill
-    for (int f = 13; f < 16; ++f) text.frameRects[f] = {100 + 16 * (f - 13), 0, 116 + 16 * (f - 13), 16};
+    for (int f = 13; f < 16; ++f)
+        text.frameRects[f] = {100 + 16 * (f - 13), 0, 116 + 16 * (f - 13), 16};
     text.frameCount = 16;
     for (int f = 0; f < 16; ++f) {
         text.frameWidths[f] = text.frameRects[f].right - text.frameRects[f].left;
@@ -251,7 +254,8 @@ SdlScene makeSdlScene(bool rle) {
 }
 
 void freeSdlScene(SdlScene& s) {
-    for (SDL_Surface* p : {s.back, s.sheetOpaque, s.sheetKeyed, s.sprites, s.spritesMirrored, s.text})
+    for (SDL_Surface* p :
+         {s.back, s.sheetOpaque, s.sheetKeyed, s.sprites, s.spritesMirrored, s.text})
         SDL_FreeSurface(p);
 }
 
@@ -345,8 +349,12 @@ void sdlFrame(benchmark::State& state, bool rle) {
     state.SetBytesProcessed(state.iterations() * scene.pixelsWritten * 2);
     freeSdlScene(s);
 }
-void BM_SdlFrameColourKey(benchmark::State& state) { sdlFrame(state, false); }
-void BM_SdlFrameColourKeyRle(benchmark::State& state) { sdlFrame(state, true); }
+void BM_SdlFrameColourKey(benchmark::State& state) {
+    sdlFrame(state, false);
+}
+void BM_SdlFrameColourKeyRle(benchmark::State& state) {
+    sdlFrame(state, true);
+}
 
 // The bound: the same number of pixel bytes moved by memcpy, a back buffer at a time.
 void BM_MemcpyBound(benchmark::State& state) {
@@ -370,7 +378,7 @@ BENCHMARK(BM_MemcpyBound)->Unit(benchmark::kMicrosecond);
 
 // Keeps the time per iteration of each benchmark for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const size_t cut = size > 1 ? (data[0] * 160) % size : 0;
     const char* p = reinterpret_cast<const char*>(data) + 1;
-    const std::string tiles(p, cut > 0 ? cut - 1 : 0), map(p + tiles.size(), size - 1 - tiles.size());
+    const std::string tiles(p, cut > 0 ? cut - 1 : 0),
+        map(p + tiles.size(), size - 1 - tiles.size());
 
     resetTileSet();
     resetTileMap();

@@ -45,7 +45,8 @@ int decode(int argc, char** argv) {
     } else {
         DecodedPicture pic;
         if (!decodePicture(bytes, is565, pic))
-            return inspect::fail(file, "not a picture (shorter than the 148-byte headers, or too large)");
+            return inspect::fail(file,
+                                 "not a picture (shorter than the 148-byte headers, or too large)");
         width = pic.header.width;
         height = pic.header.height;
         pixels = std::move(pic.pixels);

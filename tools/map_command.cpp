@@ -44,8 +44,9 @@ int runMapCommand(int argc, char** argv) {
     if (!inspect::readHostFile(file, bytes)) return inspect::fail(file, "cannot open the file");
     TileMap map;
     if (!readTileMapFile(map, bytes))
-        return inspect::fail(file, "map size refused (negative, a side above 65535, or more than "
-                                   "4194304 cells)");
+        return inspect::fail(file,
+                             "map size refused (negative, a side above 65535, or more than "
+                             "4194304 cells)");
     const int64_t expected = 8 + int64_t{10} * map.width * map.height;
 
     JsonWriter out;

@@ -35,14 +35,20 @@ int runSpriteCommand(int argc, char** argv) {
 
     JsonWriter json;
     json.beginObject().field("kind", set->setKind);
-    json.field("imageName",
-               cp949ToUtf8(std::string(set->imageName, strnlen(set->imageName, sizeof set->imageName))));
+    json.field("imageName", cp949ToUtf8(std::string(
+                                set->imageName, strnlen(set->imageName, sizeof set->imageName))));
     json.field("frameCount", set->frameCount);
     json.key("frames").beginArray();
     for (int32_t i = 0; i < set->frameCount; ++i) {
         const ScreenRect& r = set->frameRects[i];
         json.beginObject();
-        json.key("rect").beginArray().value(r.left).value(r.top).value(r.right).value(r.bottom).endArray();
+        json.key("rect")
+            .beginArray()
+            .value(r.left)
+            .value(r.top)
+            .value(r.right)
+            .value(r.bottom)
+            .endArray();
         json.field("width", set->frameWidths[i]).field("height", set->frameHeights[i]);
         json.field("offset", set->setKind == kSetKindImage ? 0 : set->frameOffsets[i]);
         const SpriteMask& m = set->masks[i];

@@ -32,8 +32,8 @@ int runTilesetCommand(int argc, char** argv) {
     const std::string image(set->imageName);
     const std::string sheet = inspect::siblingFile(file, image.substr(0, image.find('.')) + ".HDR");
     PictureHeader header;
-    bool haveSheet = !sheet.empty() && inspect::readHostFile(sheet, bytes) &&
-                     readPictureHeader(bytes, header);
+    bool haveSheet =
+        !sheet.empty() && inspect::readHostFile(sheet, bytes) && readPictureHeader(bytes, header);
     int32_t tileCount = 0;
     if (haveSheet) {
         set->tilesPerRow = header.width / set->tileWidth;

@@ -21,9 +21,9 @@ struct ByteReader {
     bool readInt32(int32_t& value) {
         if (remaining() < 4) return false;
         const uint8_t* p = data + pos;
-        value = static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                     static_cast<uint32_t>(p[2]) << 16 |
-                                     static_cast<uint32_t>(p[3]) << 24);
+        value = static_cast<int32_t>(
+            static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
         pos += 4;
         return true;
     }

@@ -159,4 +159,6 @@ void releaseImageSlots() {
         if (s) releaseSurface(s);
 }
 
-void resetImageSlots() { releaseImageSlots(); }
+void resetImageSlots() {
+    releaseImageSlots();
+}

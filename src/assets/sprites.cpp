@@ -2,9 +2,10 @@
 // (collision masks), into the 100-slot table.
 #include "assets/sprites.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "assets/byte_reader.h"
 #include "assets/images.h"
@@ -26,9 +27,13 @@ void releaseSlot(SpriteSet& set) {
 }
 
 // The text before the first dot of a file name.
-std::string baseName(const std::string& name) { return name.substr(0, name.find('.')); }
+std::string baseName(const std::string& name) {
+    return name.substr(0, name.find('.'));
+}
 
-void refuse(const char* what) { platform::logVerboseOnce(std::string("sprite set: ") + what); }
+void refuse(const char* what) {
+    platform::logVerboseOnce(std::string("sprite set: ") + what);
+}
 
 }  // namespace
 

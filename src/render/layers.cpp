@@ -23,8 +23,7 @@ void copyWholeTile(uint16_t* to, size_t toPitch, const uint16_t* from, size_t fr
                    bool keyed, uint16_t key) {
     static_assert(W % 8 == 0);
     if (!keyed) {
-        for (int r = 0; r < h; ++r, to += toPitch, from += fromPitch)
-            std::memcpy(to, from, W * 2);
+        for (int r = 0; r < h; ++r, to += toPitch, from += fromPitch) std::memcpy(to, from, W * 2);
         return;
     }
     const Pixels8 keys = Pixels8{} + key;
@@ -44,16 +43,22 @@ using WholeTileCopy = void (*)(uint16_t*, size_t, const uint16_t*, size_t, int, 
 
 WholeTileCopy wholeTileCopyFor(int32_t tileWidth) {
     switch (tileWidth) {
-        case 8: return copyWholeTile<8>;
-        case 16: return copyWholeTile<16>;
-        case 32: return copyWholeTile<32>;
-        default: return nullptr;
+        case 8:
+            return copyWholeTile<8>;
+        case 16:
+            return copyWholeTile<16>;
+        case 32:
+            return copyWholeTile<32>;
+        default:
+            return nullptr;
     }
 }
 
 }  // namespace
 
-void resetView() { view = View{}; }
+void resetView() {
+    view = View{};
+}
 
 void updateScrollLimits() {
     view.maxScrollX = tileMap.pixelWidth - view.viewWidth;
@@ -121,10 +126,10 @@ void drawLayer(int layer) {
                 const bool keyed = tileSet.transparent[t] && sheet->hasColourKey;
                 if (whole && dx >= view.clipLeft && dy >= view.clipTop &&
                     dx + tw - 1 <= view.clipRight && dy + th - 1 <= view.clipBottom) {
-                    whole(pixels + static_cast<size_t>(dy) * pitch + dx, pitch,
-                          sheet->pixels.data() + static_cast<size_t>(src.top) * sheetPitch +
-                              src.left,
-                          sheetPitch, th, keyed, sheet->colourKey);
+                    whole(
+                        pixels + static_cast<size_t>(dy) * pitch + dx, pitch,
+                        sheet->pixels.data() + static_cast<size_t>(src.top) * sheetPitch + src.left,
+                        sheetPitch, th, keyed, sheet->colourKey);
                     continue;
                 }
                 if (dx < view.clipLeft) {

@@ -62,15 +62,14 @@ void drawImageFrame(const SpriteSet& set, int64_t x, int64_t y, int64_t w, int64
     }
     const int32_t dw = inside ? static_cast<int32_t>(w) : r.right - r.left;
     const int32_t dh = inside ? static_cast<int32_t>(h) : r.bottom - r.top;
-    ScreenRect dest{static_cast<int32_t>(x), static_cast<int32_t>(y),
-                    static_cast<int32_t>(x) + dw, static_cast<int32_t>(y) + dh};
+    ScreenRect dest{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x) + dw,
+                    static_cast<int32_t>(y) + dh};
     copyMirroredToBackBuffer(dest, set.image, r);
 }
 
 }  // namespace
 
-void drawRunLengthFrame(int x, int y, const uint8_t* frame, size_t size, int width,
-                        int mirrored) {
+void drawRunLengthFrame(int x, int y, const uint8_t* frame, size_t size, int width, int mirrored) {
     uint8_t* pixels = reinterpret_cast<uint8_t*>(display.lockedPixels);
     const Surface* back = display.backBuffer;
     if (!frame || size < 2 || !pixels || !back) return;
@@ -145,8 +144,8 @@ int drawFrame(int slot, int x, int y, int frame, int mirrored) {
             if (set.frameData.empty() || off < 0 || off >= set.dataSize) return 1;
             if (!lockBackBuffer()) return 1;
             drawRunLengthFrame(x, y, set.frameData.data() + off,
-                               static_cast<size_t>(set.dataSize - off),
-                               static_cast<int>(w), mirrored);
+                               static_cast<size_t>(set.dataSize - off), static_cast<int>(w),
+                               mirrored);
             unlockBackBuffer();
             return 1;
         }

@@ -22,7 +22,9 @@ int32_t edgeCamera(double position, int32_t offset) {
 
 }  // namespace
 
-void resetCamera() { camera = Camera{}; }
+void resetCamera() {
+    camera = Camera{};
+}
 
 void followPoint(Camera& cam, double px, double py, int manualMode, const DeadZone& zone,
                  int32_t maxScrollX, int32_t maxScrollY) {

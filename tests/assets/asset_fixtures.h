@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "assets/sprites.h"
-#include "render/display.h"
 #include "platform/platform.h"
+#include "render/display.h"
 #include "render/layers.h"
 #include "support/support.h"
 
@@ -28,30 +28,30 @@ struct SprFrame {
 
 // Points the game's data root at a fresh temporary directory for the test's lifetime.
 class DataRoot {
-public:
+  public:
     DataRoot();
     ~DataRoot();
     void write(const std::string& relative, const std::string& bytes);
     const std::string& path() const { return dir_.path(); }
 
-private:
+  private:
     testsupport::TempDir dir_;
 };
 
 // A 640 x 480 back buffer filled with `background`, for drawing tests; released on exit.
 class BackBuffer {
-public:
+  public:
     explicit BackBuffer(uint16_t background = 0x1111);
     ~BackBuffer();
     uint16_t at(int x, int y) const { return display.backBuffer->row(y)[x]; }
 
-private:
+  private:
     Surface* saved_;
 };
 
-
 inline void put32(std::string& out, int32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
 }
 inline void put16(std::string& out, uint16_t v) {
     out.push_back(static_cast<char>(v & 0xFF));
@@ -128,7 +128,8 @@ inline std::string sprFile(int kind, const std::string& imageName,
     return out;
 }
 
-inline std::string aniFile(const std::vector<SpriteStep>& steps, const std::vector<SpriteAction>& actions) {
+inline std::string aniFile(const std::vector<SpriteStep>& steps,
+                           const std::vector<SpriteAction>& actions) {
     std::string out;
     put32(out, static_cast<int32_t>(steps.size()));
     put32(out, 77);

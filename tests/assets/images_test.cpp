@@ -8,7 +8,9 @@ using fixtures::hdrFile;
 
 namespace {
 
-uint16_t rgb565(int r, int g, int b) { return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3); }
+uint16_t rgb565(int r, int g, int b) {
+    return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+}
 
 TEST(PictureHeader, StrideFollowsWidthAndBytesPerLine) {
     struct Case {
@@ -38,9 +40,10 @@ TEST(PictureDecode, SixtyThreeByteRunFillsExactlyOneRow) {
     // Width 21: a row is 63 bytes, so 0xFF 0x00 is row 0 and the next row starts right after.
     std::string row1 = std::string(21, '\xF8') + std::string(21, '\x00') + std::string(21, '\x08');
     DecodedPicture pic;
-    ASSERT_EQ(decodePicture(hdrFile(21, 2, 21, std::string("\xFF\x00", 2) + fixtures::pcxEncode(row1)), 1,
-                            pic),
-              1);
+    ASSERT_EQ(
+        decodePicture(hdrFile(21, 2, 21, std::string("\xFF\x00", 2) + fixtures::pcxEncode(row1)), 1,
+                      pic),
+        1);
     for (int x = 0; x < 21; ++x) {
         EXPECT_EQ(pic.pixels[x], 0) << x;
         EXPECT_EQ(pic.pixels[21 + x], rgb565(0xF8, 0, 0x08)) << x;

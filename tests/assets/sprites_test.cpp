@@ -12,7 +12,7 @@ using fixtures::sprFile;
 namespace {
 
 class SpriteSetTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { fixtures::clearSlot(kSlot); }
     void TearDown() override {
         releaseSpriteSets();
@@ -52,7 +52,8 @@ TEST_F(SpriteSetTest, ImageIsChosenByExtension) {
     struct Case {
         const char* imageName;
         int width;  // 0: no image
-    } cases[] = {{"sheet.bmp", 2}, {"SHEET.BmP", 2}, {"pixels.img", 3}, {"sheet.pcx", 0}, {"sheet", 0}};
+    } cases[] = {
+        {"sheet.bmp", 2}, {"SHEET.BmP", 2}, {"pixels.img", 3}, {"sheet.pcx", 0}, {"sheet", 0}};
     for (const Case& c : cases) {
         root.write("data/S.SPR", sprFile(0, c.imageName, kTwoFrames));
         ASSERT_EQ(loadSpriteSet(kSlot, "S.SPR"), 1);
@@ -79,7 +80,9 @@ TEST_F(SpriteSetTest, RunLengthFramesConvertTo555Once) {
     SpriteSet& s = set;
     readSpriteFile(s, spr, 0);
     ASSERT_EQ(s.dataSize, static_cast<int32_t>(data.size()));
-    auto px = [&](size_t at) { return static_cast<uint16_t>(s.frameData[at] | s.frameData[at + 1] << 8); };
+    auto px = [&](size_t at) {
+        return static_cast<uint16_t>(s.frameData[at] | s.frameData[at + 1] << 8);
+    };
     // rows(2) segs(1) skip(2) len(2) p0 p1 | segs(1) skip(2) len(2) p0
     EXPECT_EQ(px(7), 0x7FFF);
     EXPECT_EQ(px(9), 0x03E0);

@@ -24,7 +24,7 @@ std::string tileSetFile(const std::string& image, int32_t w, int32_t h) {
 }
 
 class TileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetTileSet();
         resetTileMap();
@@ -50,7 +50,8 @@ TEST_F(TileTest, TwoByOneMapIsTwentyEightBytes) {
     EXPECT_EQ(tileMap.width, 2);
     EXPECT_EQ(tileMap.height, 1);
     for (int layer = 0; layer < 5; ++layer)
-        EXPECT_EQ(tileMap.layers[layer], (std::vector<uint16_t>{uint16_t(10 * layer + 1), uint16_t(10 * layer + 2)}));
+        EXPECT_EQ(tileMap.layers[layer],
+                  (std::vector<uint16_t>{uint16_t(10 * layer + 1), uint16_t(10 * layer + 2)}));
     // No tile set loaded: 16 x 16.
     EXPECT_EQ(tileMap.pixelWidth, 32);
     EXPECT_EQ(tileMap.pixelHeight, 16);

@@ -42,14 +42,17 @@ TEST(ImageTool, InfoAndDecodeShowWhatTheFileHolds) {
     } cases[] = {{"565", {0x84, 0x04, 0x08}}, {"555", {0x84, 0x00, 0x08}}};
     for (const Case& c : cases) {
         const std::string out = dir.file(std::string("p") + c.format + ".png");
-        auto r = run({toolBinary(), "image", "decode", dir.file("p.hdr"), out, "--pixel-format", c.format});
+        auto r = run(
+            {toolBinary(), "image", "decode", dir.file("p.hdr"), out, "--pixel-format", c.format});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         int w = 0, h = 0;
         std::vector<uint8_t> rgb = readRgb(out, w, h);
         ASSERT_EQ(rgb.size(), 9u) << c.format;
         EXPECT_EQ(std::vector<uint8_t>(rgb.begin(), rgb.begin() + 3), c.first) << c.format;
-        EXPECT_EQ(std::vector<uint8_t>(rgb.begin() + 3, rgb.begin() + 6), (std::vector<uint8_t>{255, 255, 255}));
-        EXPECT_EQ(std::vector<uint8_t>(rgb.begin() + 6, rgb.end()), (std::vector<uint8_t>{0, 0, 0}));
+        EXPECT_EQ(std::vector<uint8_t>(rgb.begin() + 3, rgb.begin() + 6),
+                  (std::vector<uint8_t>{255, 255, 255}));
+        EXPECT_EQ(std::vector<uint8_t>(rgb.begin() + 6, rgb.end()),
+                  (std::vector<uint8_t>{0, 0, 0}));
     }
 
     auto shortFile = dir.file("short.hdr");
@@ -57,17 +60,23 @@ TEST(ImageTool, InfoAndDecodeShowWhatTheFileHolds) {
     auto bad = run({toolBinary(), "image", "info", shortFile, "--json"});
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_EQ(bad.err.rfind(shortFile + ":1: ", 0), 0u) << bad.err;
-    EXPECT_EQ(run({toolBinary(), "image", "decode", dir.file("missing.hdr"), dir.file("x.png")}).exitCode, 1);
-    EXPECT_EQ(run({toolBinary(), "image", "decode", dir.file("p.hdr"), dir.file("x.png"), "--pixel-format", "444"}).exitCode, 2);
+    EXPECT_EQ(
+        run({toolBinary(), "image", "decode", dir.file("missing.hdr"), dir.file("x.png")}).exitCode,
+        1);
+    EXPECT_EQ(run({toolBinary(), "image", "decode", dir.file("p.hdr"), dir.file("x.png"),
+                   "--pixel-format", "444"})
+                  .exitCode,
+              2);
 }
 
 TEST(SpriteTool, ShowsFramesActionsStepsAndMasksFromTheThreeFiles) {
     testsupport::TempDir dir;
     std::string data = fixtures::rleFrame({{{0, {1}}}});
-    testsupport::writeFile(dir.file("HERO.SPR"),
-                           fixtures::sprFile(1, "hero", {{{0, 0, 4, 2}, 4, 2}, {{4, 0, 6, 2}, 2, 2}},
-                                             data, {0, 99}));
-    testsupport::writeFile(dir.file("hero.ani"), fixtures::aniFile({{1, -3, 4}, {0, 5, 6}}, {{2, 0}}));
+    testsupport::writeFile(
+        dir.file("HERO.SPR"),
+        fixtures::sprFile(1, "hero", {{{0, 0, 4, 2}, 4, 2}, {{4, 0, 6, 2}, 2, 2}}, data, {0, 99}));
+    testsupport::writeFile(dir.file("hero.ani"),
+                           fixtures::aniFile({{1, -3, 4}, {0, 5, 6}}, {{2, 0}}));
     std::string cbm;
     put32(cbm, 2);
     put32(cbm, 1);
@@ -101,14 +110,17 @@ TEST(TilesetAndMapTools, ShowTileTablesAndLayerFill) {
     EXPECT_EQ(r.out,
               "{\"imageName\":\"sheet.bmp\",\"tileWidth\":16,\"tileHeight\":8,\"sheetFound\":true,"
               "\"sheetWidth\":40,\"sheetHeight\":8,\"tilesPerRow\":2,\"tileCount\":2,\"tiles\":["
-              "{\"tile\":0,\"terrain\":0,\"transparent\":0},{\"tile\":1,\"terrain\":2,\"transparent\":0}]}\n");
+              "{\"tile\":0,\"terrain\":0,\"transparent\":0},{\"tile\":1,\"terrain\":2,"
+              "\"transparent\":0}]}\n");
 
     std::string map;
     put32(map, 3);
     put32(map, 1);
-    for (uint16_t cell : {1, 0, 20001, 0, 0, 0, 2, 3, 4}) put16(map, cell);  // layers 0-2; 3, 4 short
+    for (uint16_t cell : {1, 0, 20001, 0, 0, 0, 2, 3, 4})
+        put16(map, cell);  // layers 0-2; 3, 4 short
     testsupport::writeFile(dir.file("M.MAP"), map);
-    r = run({toolBinary(), "map", "info", dir.file("M.MAP"), "--tileset", dir.file("T.TIL"), "--json"});
+    r = run(
+        {toolBinary(), "map", "info", dir.file("M.MAP"), "--tileset", dir.file("T.TIL"), "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out,
               "{\"width\":3,\"height\":1,\"tileWidth\":16,\"tileHeight\":8,\"pixelWidth\":48,"

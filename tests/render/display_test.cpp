@@ -8,7 +8,7 @@
 namespace {
 
 class Display : public ::testing::Test {
-protected:
+  protected:
     void open(int pixelFormat) {
         platform::Options options;
         options.headless = true;
@@ -125,12 +125,12 @@ TEST_F(Display, CopiesThatDoNotFitCopyNothing) {
         int x, y;
         ScreenRect rect;
     } cases[] = {
-        {637, 0, {0, 0, 4, 2}},    // past the right edge
-        {0, 479, {0, 0, 4, 2}},    // past the bottom
-        {-1, 0, {0, 0, 4, 2}},     // left of the screen
-        {0, 0, {0, 0, 5, 2}},      // wider than the image
-        {0, 0, {2, 0, 2, 2}},      // empty
-        {0, 0, {-1, 0, 2, 2}},     // before the image
+        {637, 0, {0, 0, 4, 2}},  // past the right edge
+        {0, 479, {0, 0, 4, 2}},  // past the bottom
+        {-1, 0, {0, 0, 4, 2}},   // left of the screen
+        {0, 0, {0, 0, 5, 2}},    // wider than the image
+        {0, 0, {2, 0, 2, 2}},    // empty
+        {0, 0, {-1, 0, 2, 2}},   // before the image
     };
     for (const auto& c : cases) {
         copyToBackBuffer(c.x, c.y, image, c.rect, 1);
@@ -147,7 +147,8 @@ TEST_F(Display, MirroredCopyIsKeyedAndReversed) {
     copyMirroredToBackBuffer(ScreenRect{50, 60, 54, 62}, image, ScreenRect{0, 0, 4, 2});
     const uint16_t mirrored[2][4] = {{3, 9, 2, 1}, {6, 5, 9, 4}};
     for (int y = 0; y < 2; ++y) {
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(back(50 + x, 60 + y), mirrored[y][x]) << x << "," << y;
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(back(50 + x, 60 + y), mirrored[y][x]) << x << "," << y;
     }
     EXPECT_EQ(back(54, 60), 9);
 

@@ -12,10 +12,12 @@ constexpr uint16_t kBackground = 0x1111;
 
 // Sheet pixel at (x, y): its own coordinates, so a screen pixel tells where it came from.
 // (0, 0) is black, which is why the keyed test uses tiles elsewhere.
-uint16_t sheetPixel(int x, int y) { return static_cast<uint16_t>((y << 9) | x); }
+uint16_t sheetPixel(int x, int y) {
+    return static_cast<uint16_t>((y << 9) | x);
+}
 
 class LayerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetTileSet();
         resetTileMap();
@@ -59,7 +61,8 @@ TEST_F(LayerTest, CellValueAddressesTheSheetRowByRow) {
 
 TEST_F(LayerTest, ScrollOffsetCutsTheFirstTile) {
     makeMap(100, 100, 0);
-    for (int i = 0; i < 100 * 100; ++i) tileMap.layers[0][i] = static_cast<uint16_t>(i % 100 % 20 + 1);
+    for (int i = 0; i < 100 * 100; ++i)
+        tileMap.layers[0][i] = static_cast<uint16_t>(i % 100 % 20 + 1);
     camera.x = 20;
     camera.y = 35;
     drawLayer(0);

@@ -12,10 +12,12 @@ constexpr int kSlot = 5;
 constexpr uint16_t kBackground = 0x1111;
 
 // Source pixel of image column c, row r: never 0 except column 5, which is keyed out.
-uint16_t sourcePixel(int c, int r) { return c == 5 ? 0 : static_cast<uint16_t>((r << 8) | (c + 1)); }
+uint16_t sourcePixel(int c, int r) {
+    return c == 5 ? 0 : static_cast<uint16_t>((r << 8) | (c + 1));
+}
 
 class SpriteDrawTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fixtures::clearSlot(kSlot);
         SpriteSet& set = spriteSets[kSlot];
@@ -102,7 +104,7 @@ TEST_F(SpriteDrawTest, DrawSpriteLooksUpTheStepOfTheAction) {
 }
 
 class RunLengthDrawTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fixtures::clearSlot(kSlot);
         // 3 rows, width 6: row 0 has pixels at columns 0-1 and 4; row 1 is empty; row 2 has
@@ -176,7 +178,7 @@ TEST_F(RunLengthDrawTest, TruncatedFrameDataStopsTheWalk) {
 }
 
 class HiddenSetTest : public RunLengthDrawTest {
-protected:
+  protected:
     void SetUp() override {
         kind = kSetKindHidden;
         RunLengthDrawTest::SetUp();

@@ -12,16 +12,16 @@
 namespace {
 
 constexpr uint16_t kBackground = 0x1111;
-constexpr int kDigitFrames = 11;   // '0'..'9' and ':'
-constexpr int kIconFrame = 11;     // lives, special stock, caption
-constexpr int kBarFrame = 12;      // energy bar frame
-constexpr int kFillFrame = 13;     // energy bar fill
+constexpr int kDigitFrames = 11;  // '0'..'9' and ':'
+constexpr int kIconFrame = 11;    // lives, special stock, caption
+constexpr int kBarFrame = 12;     // energy bar frame
+constexpr int kFillFrame = 13;    // energy bar fill
 
 // "TEXT.SPR" stand-in: digit n is a (n + 2)-wide block of colour 0x100 + n; the fill is a
 // 200-wide block of colour 0xF0F; the bar frame sits 10 rows lower (its step's dy) so the fill
 // can be seen on its own.
 class HudTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fixtures::clearSlot(kTextSpriteSlot);
         SpriteSet& set = spriteSets[kTextSpriteSlot];
@@ -102,8 +102,8 @@ TEST_F(HudTest, EnergyFillIsTwoPixelsPerWholePoint) {
     struct Case {
         double energy;
         int rectWidth, width;  // of the fill's source rectangle, and as seen on screen
-    } cases[] = {{37.9, 74, 74},  {99.0, 198, 198}, {0.5, 0, 0},
-                 {0.0, 0, 0},     {-12.0, -24, 0},  {std::nan(""), 0, 0}};
+    } cases[] = {{37.9, 74, 74}, {99.0, 198, 198}, {0.5, 0, 0},
+                 {0.0, 0, 0},    {-12.0, -24, 0},  {std::nan(""), 0, 0}};
     for (const Case& c : cases) {
         for (uint16_t& p : display.backBuffer->pixels) p = kBackground;
         drawHudWithEnergy(c.energy);

@@ -13,14 +13,14 @@ TEST(Camera, FollowsThePlayerOutOfTheDeadZone) {
         int32_t maxX, maxY;
         int32_t x, y;
     } cases[] = {
-        {700.6, 300, {200, 0, 0, 0}, 5000, 5000, 260, 0},   // right edge: 700 - 440
-        {150.9, 300, {0, 0, 0, 0}, 5000, 5000, 0, 0},       // left edge: -50 clamps to 0
-        {350.0, 300, {0, 0, 0, 0}, 5000, 5000, 0, 0},       // inside the zone
-        {5000.0, 300, {0, 0, 0, 0}, 1000, 5000, 1000, 0},   // right clamp to maxScrollX
-        {300, 150.0, {0, 100, 0, 0}, 5000, 5000, 0, 0},     // top: -50 clamps to 0
-        {300, 304.0, {0, 108, 0, 0}, 5000, 5000, 0, 104},   // look-down pulled back to y - 200
-        {300, 900.5, {0, 0, 0, 0}, 5000, 300, 0, 300},      // bottom clamp to maxScrollY
-        {300, 900.5, {0, 0, 0, 0}, 5000, 5000, 0, 520},     // bottom: 900 - 380
+        {700.6, 300, {200, 0, 0, 0}, 5000, 5000, 260, 0},  // right edge: 700 - 440
+        {150.9, 300, {0, 0, 0, 0}, 5000, 5000, 0, 0},      // left edge: -50 clamps to 0
+        {350.0, 300, {0, 0, 0, 0}, 5000, 5000, 0, 0},      // inside the zone
+        {5000.0, 300, {0, 0, 0, 0}, 1000, 5000, 1000, 0},  // right clamp to maxScrollX
+        {300, 150.0, {0, 100, 0, 0}, 5000, 5000, 0, 0},    // top: -50 clamps to 0
+        {300, 304.0, {0, 108, 0, 0}, 5000, 5000, 0, 104},  // look-down pulled back to y - 200
+        {300, 900.5, {0, 0, 0, 0}, 5000, 300, 0, 300},     // bottom clamp to maxScrollY
+        {300, 900.5, {0, 0, 0, 0}, 5000, 5000, 0, 520},    // bottom: 900 - 380
         // Positions from a project file can be anything; they must still land in range.
         {1e300, 300, {0, 0, 0, 0}, 1000, 5000, 1000, 0},
         {-1e300, 300, {500, 0, 0, 0}, 1000, 5000, 0, 0},
