@@ -40,10 +40,6 @@ const Builder kBuilders[] = {
     {".sfx", buildSounds},            {".score", buildMusic},
 };
 
-bool endsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 uint64_t hashBytes(const std::string& bytes, uint64_t h = 1469598103934665603ull) {
     for (unsigned char c : bytes) {
         h ^= c;

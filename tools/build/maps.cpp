@@ -14,10 +14,6 @@ namespace {
 
 constexpr int kMaxCells = 4000000;
 
-bool endsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 bool sizeOk(const std::string& path, int line, int w, int h) {
     if (w < 1 || h < 1 || w > 10000 || h > 10000 || long(w) * h > kMaxCells) {
         diagnostics.error(path, line, "map size must be 1x1 and at most 4,000,000 cells");
@@ -161,27 +157,16 @@ bool parseNumber(const std::string& s, double& out) {
 }
 
 bool readGrid(const std::string& path, MapSource& out) {
-    std::string text;
-    if (!readSource(path, text)) {
-        diagnostics.error(path, 0, "cannot read file");
-        return false;
-    }
-    std::istringstream ss(text);
+    LineReader in(path);
+    if (!in.open()) return false;
     std::string line;
-    int n = 0;
-    bool ok = true;
-    auto fail = [&](const std::string& message) {
-        diagnostics.error(path, n, message);
-        ok = false;
-    };
+    auto fail = [&](const std::string& message) { in.fail(message); };
     std::map<char, int> keys;
     std::map<std::string, int> tileNames;
     std::array<std::vector<std::string>, 5> rows;
     std::array<bool, 5> given{};
     bool fixedSize = false;
-    while (std::getline(ss, line)) {
-        ++n;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (in.next(line)) {
         std::istringstream ls(line);
         std::string op;
         if (!(ls >> op) || op[0] == '#') continue;
@@ -190,7 +175,7 @@ bool readGrid(const std::string& path, MapSource& out) {
             if (!validDataName(out.file)) fail("file NAME (at most 13 characters)");
         } else if (op == "size") {
             // size W H: layers may then leave out trailing empty cells and rows
-            if (!(ls >> out.width >> out.height) || !sizeOk(path, n, out.width, out.height)) {
+            if (!(ls >> out.width >> out.height) || !sizeOk(path, in.line, out.width, out.height)) {
                 fail("size WIDTH HEIGHT");
                 return false;
             }
@@ -222,11 +207,9 @@ bool readGrid(const std::string& path, MapSource& out) {
             }
             if (given[size_t(index)]) fail("layer " + std::to_string(index) + " is given twice");
             given[size_t(index)] = true;
-            int start = n;
+            int start = in.line;
             bool closed = false;
-            while (std::getline(ss, line)) {
-                ++n;
-                if (!line.empty() && line.back() == '\r') line.pop_back();
+            while (in.next(line)) {
                 if (line == "end") {
                     closed = true;
                     break;
@@ -234,27 +217,23 @@ bool readGrid(const std::string& path, MapSource& out) {
                 rows[size_t(index)].push_back(line);
             }
             if (!closed) {
-                n = start;
-                fail("layer without an end line");
+                in.failAt(start, "layer without an end line");
                 return false;
             }
             int h = int(rows[size_t(index)].size());
             int w = 0;
             for (auto& r : rows[size_t(index)]) w = std::max(w, int(r.size()));
             if (fixedSize) {
-                if (w > out.width || h > out.height) {
-                    n = start;
-                    fail("the layer is larger than the size " + std::to_string(out.width) + " x " +
-                         std::to_string(out.height));
-                }
+                if (w > out.width || h > out.height)
+                    in.failAt(start, "the layer is larger than the size " + std::to_string(out.width) + " x " +
+                                         std::to_string(out.height));
                 w = out.width;
                 h = std::min(h, out.height);
             } else if (out.width == 0) {
                 out.width = w;
                 out.height = h;
             } else if (w != out.width || h != out.height) {
-                n = start;
-                fail("every layer must be " + std::to_string(out.width) + " x " + std::to_string(out.height));
+                in.failAt(start, "every layer must be " + std::to_string(out.width) + " x " + std::to_string(out.height));
             }
             std::vector<uint16_t> cells(size_t(out.width) * size_t(out.height));
             for (int y = 0; y < h && y < out.height; ++y) {
@@ -264,8 +243,7 @@ bool readGrid(const std::string& path, MapSource& out) {
                     if (c == '.' || c == ' ') continue;
                     auto it = keys.find(c);
                     if (it == keys.end()) {
-                        diagnostics.error(path, start + 1 + y, std::string("character '") + c + "' has no key");
-                        ok = false;
+                        in.failAt(start + 1 + y, std::string("character '") + c + "' has no key");
                         continue;
                     }
                     cells[size_t(y) * size_t(out.width) + size_t(x)] = uint16_t(it->second);
@@ -275,7 +253,7 @@ bool readGrid(const std::string& path, MapSource& out) {
         } else if (op == "object") {
             AuthoredObject a;
             a.file = path;
-            a.line = n;
+            a.line = in.line;
             std::string pair;
             while (ls >> pair) {
                 size_t eq = pair.find('=');
@@ -291,17 +269,10 @@ bool readGrid(const std::string& path, MapSource& out) {
             fail("unknown line '" + op + "' (file, tileset, key, layer, object)");
         }
     }
-    if (out.file.empty()) {
-        n = 1;
-        fail("the grid needs a 'file NAME' line");
-    }
-    if (out.width == 0) {
-        n = 1;
-        fail("the grid has no layer");
-    } else if (!sizeOk(path, 1, out.width, out.height)) {
-        ok = false;
-    }
-    return ok;
+    if (out.file.empty()) in.failAt(1, "the grid needs a 'file NAME' line");
+    if (out.width == 0) in.failAt(1, "the grid has no layer");
+    else if (!sizeOk(path, 1, out.width, out.height)) in.ok = false;
+    return in.ok;
 }
 
 }  // namespace

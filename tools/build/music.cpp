@@ -186,24 +186,14 @@ bool parseNotes(const std::string& path, const Track& t, std::vector<Event>& eve
 }  // namespace
 
 bool buildMusic(const std::string& path, Outputs& outputs) {
-    std::string text;
-    if (!readSource(path, text)) {
-        diagnostics.error(path, 0, "cannot read file");
-        return false;
-    }
-    std::istringstream ss(text);
+    LineReader in(path);
+    if (!in.open()) return false;
     std::string line, file;
-    int n = 0, tempo = 120;
+    int tempo = 120;
     double loopBeat = -1;
-    bool ok = true;
     std::vector<Track> tracks;
-    auto fail = [&](const std::string& message) {
-        diagnostics.error(path, n, message);
-        ok = false;
-    };
-    while (std::getline(ss, line)) {
-        ++n;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    auto fail = [&](const std::string& message) { in.fail(message); };
+    while (in.next(line)) {
         size_t hash = line.find('#');
         if (hash != std::string::npos) line.erase(hash);  // '#' sharps are written '+'
         std::istringstream ls(line);
@@ -218,7 +208,7 @@ bool buildMusic(const std::string& path, Outputs& outputs) {
             if (!(ls >> loopBeat) || loopBeat < 0) fail("loop BEAT (quarter notes from the start)");
         } else if (op == "track") {
             Track t;
-            t.line = n;
+            t.line = in.line;
             ls >> t.name;
             std::string key;
             while (ls >> key) {
@@ -241,15 +231,9 @@ bool buildMusic(const std::string& path, Outputs& outputs) {
             fail("unknown line '" + op + "' (file, tempo, loop, track, then note lines)");
         }
     }
-    if (file.empty()) {
-        n = 1;
-        fail("the score needs a 'file NAME.MSD' line");
-    }
-    if (tracks.empty() || tracks.size() > 15) {
-        n = 1;
-        fail("a score has 1 to 15 tracks");
-    }
-    if (!ok) return false;
+    if (file.empty()) in.failAt(1, "the score needs a 'file NAME.MSD' line");
+    if (tracks.empty() || tracks.size() > 15) in.failAt(1, "a score has 1 to 15 tracks");
+    if (!in.ok) return false;
 
     std::vector<std::vector<Event>> trackEvents(tracks.size());
     long endTick = 0;
@@ -287,7 +271,6 @@ bool buildMusic(const std::string& path, Outputs& outputs) {
     if (loopBeat >= 0) {
         long at = long(loopBeat * kTicksPerQuarter);
         if (at >= endTick) {
-            n = 1;
             diagnostics.error(path, 0, "the loop point lies after the end of the piece");
             return false;
         }

@@ -17,10 +17,6 @@ constexpr int kMaxSpriteSets = 100;
 constexpr int kMaxObjects = 1000;
 constexpr size_t kMaxScript = 510000;
 
-bool endsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // The data name a referenced source produces: the "file" member of a JSON manifest, the
 // "file" line of a grid map, the "file" property of a Tiled map; a plain name is used as it is.
 bool outputNameOf(const std::string& fromFile, const JsonValue& at, const std::string& reference, std::string& name) {

@@ -88,19 +88,10 @@ bool validSoundName(const std::string& name) {
 }  // namespace
 
 bool buildSounds(const std::string& path, Outputs& outputs) {
-    std::string text;
-    if (!readSource(path, text)) {
-        diagnostics.error(path, 0, "cannot read file");
-        return false;
-    }
-    std::istringstream ss(text);
+    LineReader in(path);
+    if (!in.open()) return false;
     std::string line;
-    int n = 0;
-    bool ok = true;
-    auto fail = [&](const std::string& message) {
-        diagnostics.error(path, n, message);
-        ok = false;
-    };
+    auto fail = [&](const std::string& message) { in.fail(message); };
     bool inSound = false;
     int soundLine = 0;
     std::vector<std::string> names;
@@ -111,28 +102,24 @@ bool buildSounds(const std::string& path, Outputs& outputs) {
         if (!copyFrom.empty()) {
             std::string file = relativeTo(path, copyFrom);
             if (!readSource(file, bytes)) {
-                diagnostics.error(path, soundLine, "cannot read " + file);
-                ok = false;
+                in.failAt(soundLine, "cannot read " + file);
                 return;
             }
             if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
                 diagnostics.error(file, 0, "not a RIFF WAVE file");
-                ok = false;
+                in.ok = false;
                 return;
             }
         } else {
             if (p.startPitch <= 0 || p.endPitch <= 0 || p.duration <= 0 || p.duration > 10) {
-                diagnostics.error(path, soundLine, "pitch must be above 0 and duration 0 to 10 seconds");
-                ok = false;
+                in.failAt(soundLine, "pitch must be above 0 and duration 0 to 10 seconds");
                 return;
             }
             bytes = encodeWave(synthesise(p), kSynthRate);
         }
         for (const std::string& name : names) outputs.push_back({"SOUND/" + name, bytes});
     };
-    while (std::getline(ss, line)) {
-        ++n;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (in.next(line)) {
         std::istringstream ls(line);
         std::vector<std::string> w;
         std::string word;
@@ -144,7 +131,7 @@ bool buildSounds(const std::string& path, Outputs& outputs) {
         if (w[0] == "sound") {
             if (inSound) fail("'sound' inside another sound (missing 'end')");
             inSound = true;
-            soundLine = n;
+            soundLine = in.line;
             names.assign(w.begin() + 1, w.end());
             p = SynthParams();
             copyFrom.clear();
@@ -159,7 +146,7 @@ bool buildSounds(const std::string& path, Outputs& outputs) {
         }
         if (w[0] == "end") {
             inSound = false;
-            if (ok) finish();
+            if (in.ok) finish();
             continue;
         }
         std::vector<double> v;
@@ -212,9 +199,6 @@ bool buildSounds(const std::string& path, Outputs& outputs) {
             fail("unknown parameter '" + w[0] + "'");
         }
     }
-    if (inSound) {
-        n = soundLine;
-        fail("sound without an 'end' line");
-    }
-    return ok;
+    if (inSound) in.failAt(soundLine, "sound without an 'end' line");
+    return in.ok;
 }

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "build/diagnostics.h"
+
 namespace {
 std::set<std::string> dependencies;
 }
@@ -30,4 +32,29 @@ std::string relativeTo(const std::string& file, const std::string& name) {
     if (!name.empty() && name[0] == '/') return name;
     std::string dir = directoryOf(file);
     return dir.empty() ? name : dir + "/" + name;
+}
+
+bool LineReader::open() {
+    if (readSource(path, text_)) return true;
+    diagnostics.error(path, 0, "cannot read file");
+    ok = false;
+    return false;
+}
+
+bool LineReader::next(std::string& out) {
+    if (pos_ >= text_.size()) return false;
+    size_t end = text_.find('\n', pos_);
+    if (end == std::string::npos) end = text_.size();
+    out = text_.substr(pos_, end - pos_);
+    if (!out.empty() && out.back() == '\r') out.pop_back();
+    pos_ = end + 1;
+    ++line;
+    return true;
+}
+
+void LineReader::fail(const std::string& message) { failAt(line, message); }
+
+void LineReader::failAt(int atLine, const std::string& message) {
+    diagnostics.error(path, atLine, message);
+    ok = false;
 }

@@ -19,3 +19,25 @@ void addDependency(const std::string& path);
 // directory of another file.
 std::string directoryOf(const std::string& path);
 std::string relativeTo(const std::string& file, const std::string& name);
+inline bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A text source read line by line (CR LF or LF), with errors reported at the current line.
+struct LineReader {
+    std::string path;
+    int line = 0;  // number of the line `next` returned last
+    bool ok = true;
+
+    explicit LineReader(std::string p) : path(std::move(p)) {}
+    // Reads the whole file; reports and returns false when it cannot be read.
+    bool open();
+    // The next line without its line end; false at the end of the text.
+    bool next(std::string& out);
+    void fail(const std::string& message);
+    void failAt(int atLine, const std::string& message);
+
+private:
+    std::string text_;
+    size_t pos_ = 0;
+};
