@@ -140,6 +140,19 @@ TEST_F(LayerTest, ClipRectangleBoundsTheLayer) {
     EXPECT_EQ(back.at(299, 249), sheetPixel((204) % 16, 199 % 16));
     EXPECT_EQ(back.at(300, 100), kBackground);
     EXPECT_EQ(back.at(150, 250), kBackground);
+
+    // A view smaller than one tile cuts the same tile on both sides.
+    for (uint16_t& p : display.backBuffer->pixels) p = kBackground;
+    setClipRect(100, 50, 107, 53);
+    makeMap(100, 100, 1);
+    camera.x = 5;
+    camera.y = 2;
+    drawLayer(0);
+    EXPECT_EQ(back.at(100, 50), sheetPixel(5, 2));
+    EXPECT_EQ(back.at(107, 53), sheetPixel(12, 5));
+    EXPECT_EQ(back.at(108, 50), kBackground);
+    EXPECT_EQ(back.at(100, 54), kBackground);
+    EXPECT_EQ(back.at(99, 50), kBackground);
 }
 
 }  // namespace
