@@ -218,6 +218,18 @@ TEST_F(DriverTest, EscDuringTheIntroEndsTheStageBeforeTheNextPassAndEndsTheRun) 
     EXPECT_EQ(progress.quitRequested, 0);
 }
 
+TEST_F(DriverTest, EscDuringTheGameOverBannerStillEndsTheRunAfterAContinue) {
+    writeStage("STAGE02.PRJ", 60, 0.0);
+    driverOptions.continueAnswer = 0;
+    // Two quick deaths, then the last life's banner is up when ESC comes.
+    keys("500 ESCAPE down\n600 ESCAPE up\n");
+    playRun();
+    EXPECT_EQ(progress.quitRequested, 1);
+    EXPECT_EQ(progress.gameOver, 0);  // continued ...
+    EXPECT_EQ(progress.lives, 3);     // ... with fresh lives, and still the run is over
+    EXPECT_FALSE(driverState.programEnded);
+}
+
 TEST_F(DriverTest, HoldingTabFlipsThePresentModeOncePerPress) {
     writeStage("STAGE02.PRJ", 60, 100.0);
     keys("0 TAB down\n300 TAB up\n400 TAB down\n");
