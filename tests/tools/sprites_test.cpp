@@ -6,6 +6,7 @@
 
 #include "assets/images.h"
 #include "assets/sprites.h"
+#include "platform/platform.h"
 #include "tools/content_fixture.h"
 
 namespace {
@@ -145,6 +146,22 @@ TEST_F(SpriteBuild, ImageSetPacksFramesIntoItsSheet) {
     const ScreenRect& corner = set->frameRects[0];
     EXPECT_EQ(at(corner.left + 3, corner.top + 3), 0xF800);
     EXPECT_EQ(at(corner.left, corner.top), 0);
+}
+
+TEST_F(SpriteBuild, FramesCutFromAPngSheet) {
+    // A 4 x 2 sheet: the right half is one frame.
+    const uint16_t px[8] = {0xF800, 0xF800, 0, 0x07E0, 0xF800, 0xF800, 0x001F, 0x07E0};
+    testsupport::writeFile(f.content() + "/art/sheet.png", "");
+    ASSERT_TRUE(platform::writePng(f.content() + "/art/sheet.png", px, 4, 2, 8, true));
+    f.write("p.sprite.json", R"({"file": "P.SPR", "kind": 1, "anchor": "top-left",
+      "frames": {"right": {"picture": "art/sheet.png", "rect": [2, 0, 2, 2]}}, "actions": {"0": ["right"]}})");
+    auto r = f.build();
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto set = readBack(f, "P");
+    ASSERT_EQ(set->frameCount, 1);
+    EXPECT_EQ(set->frameWidths[0], 2);
+    EXPECT_EQ(opaqueRows(*set, 0), (std::vector<std::string>{".#", "##"}));
+    EXPECT_EQ(set->masks[0].maskBytes, (std::vector<uint8_t>{1}));
 }
 
 }  // namespace

@@ -64,6 +64,29 @@ TEST_F(StageBuild, TileSetCarriesClassesTransparencyAndSheet) {
     EXPECT_EQ(sheet.pixels[12 * 32 + 16], 0x07E0);
 }
 
+TEST_F(StageBuild, TileSetFromOneSheet) {
+    f.write("art/sheet.pix", "legend legend.txt\ncanvas s 40 16 r\nrect s 16 0 16 16 g\n");
+    f.write("tiles/s.tiles.json", R"({"file": "S.TIL", "image": "SSHEET.BMP", "sheet": "../art/sheet.pix:s",
+      "tiles": [{"terrain": 2}, {"terrain": 3, "transparent": true}]})");
+    auto r = f.build();
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto set = std::make_unique<TileSet>();
+    ASSERT_EQ(readTileSetFile(*set, f.output("DATA/S.TIL")), 1);
+    EXPECT_EQ(set->terrain[0], 2);
+    EXPECT_EQ(set->terrain[1], 3);
+    EXPECT_EQ(set->transparent[1], 1);
+    DecodedPicture sheet;
+    ASSERT_EQ(decodePicture(f.output("DATA/SSHEET.HDR"), 1, sheet), 1);
+    EXPECT_EQ(sheet.header.width, 40);  // the sheet as drawn, partial column and all
+    EXPECT_EQ(sheet.pixels[16], 0x07E0);
+    // A sheet that holds fewer tiles than described is refused.
+    f.write("tiles/s.tiles.json", R"({"file": "S.TIL", "image": "SSHEET.BMP", "sheet": "../art/sheet.pix:s",
+      "tiles": [{}, {}, {}]})");
+    r = f.build();
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("the sheet holds 2 tiles but 3 are described"), std::string::npos) << r.err;
+}
+
 TEST_F(StageBuild, GridMapCellsCountTilesFromOne) {
     ASSERT_EQ(f.build().exitCode, 0);
     std::string bytes = f.output("DATA/M.MAP");
