@@ -429,7 +429,6 @@ int32_t compileScript(const char* text, CompileListing* listing) {
             listing->labels[i].index = tables.labels[i].index;
         }
         listing->labelCount = tables.labelCount;
-        std::memcpy(listing->lineSourceLines, tables.sourceLines, sizeof tables.sourceLines);
     }
     if (ok) ok = emitInstructions();
     tables.listing = nullptr;

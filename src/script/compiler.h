@@ -66,7 +66,6 @@ struct CompileListing {
     int32_t labelCount = 0;
     Error error;
     int32_t hasError = 0;
-    int32_t lineSourceLines[kMaxLines] = {};  // 1-based source line of each stored line
 };
 
 // Compiles the zero-terminated text into `scriptProgram`, appending declarations to
