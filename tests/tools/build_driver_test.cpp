@@ -91,6 +91,8 @@ TEST(BuildErrors, ReportFileAndLine) {
          "x.sprite.json:3: no frame named 'nope'"},
         {"x.sprite.json", "{\"file\": \"X.SPR\",\n \"kind\": 3, \"frames\": {}, \"actions\": {}}",
          "x.sprite.json:2: value 3 is outside 0..2"},
+        {"x.sprite.json", "{\"file\": \"X.SPR\", \"kind\": 0,\n \"image\": \"X.PNG\", \"frames\": {}, \"actions\": {}}",
+         "x.sprite.json:2: \"image\" must be NAME.BMP or NAME.img"},
         {"x.tiles.json", "{\"file\": \"X.TIL\", \"image\": \"X.BMP\", \"tiles\": [\n {\"terrain\": 7}]}",
          "x.tiles.json:2: terrain class must be 0, 1, 2, 3, 4, 5 or 10"},
         {"x.grid", "file X.MAP\nlayer 2\n..\n.Q\nend\n", "x.grid:4: character 'Q' has no key"},

@@ -1,6 +1,7 @@
 #include "build/sprites.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -99,10 +100,15 @@ bool buildSpriteSet(const std::string& path, Outputs& outputs) {
     m.getString(root, "anchor", defaultAnchor, false);
     if (!file.empty() && (!validDataName(file) || file.find('.') == std::string::npos))
         m.error(*root.find("file"), "\"file\" must be a name like NAME.SPR of at most 13 characters");
-    if (kind == 0) {
-        m.getString(root, "image", image);
-        if (!image.empty() && !validDataName(image))
-            m.error(*root.find("image"), "\"image\" must be a name like NAME.BMP of at most 13 characters");
+    // The engine loads an image set's sheet by the extension of its name: "bmp" reads
+    // NAME.HDR, "img" the raw file itself; any other name would leave the set without frames.
+    std::string imageKind;
+    if (kind == 0 && m.getString(root, "image", image)) {
+        size_t dot = image.find('.');
+        for (size_t i = dot + 1; dot != std::string::npos && i < image.size() && i < dot + 4; ++i)
+            imageKind += char(std::tolower((unsigned char)image[i]));
+        if (!validDataName(image) || (imageKind != "bmp" && imageKind != "img"))
+            m.error(*root.find("image"), "\"image\" must be NAME.BMP or NAME.img, at most 13 characters");
     }
     const JsonValue* frames = m.member(root, "frames");
     const JsonValue* actions = m.member(root, "actions");
@@ -115,6 +121,10 @@ bool buildSpriteSet(const std::string& path, Outputs& outputs) {
         return false;
     }
     for (const auto& [name, v] : frames->members) {
+        if (byName.count(name)) {
+            m.error(v, "frame '" + name + "' is given twice");
+            continue;
+        }
         Frame f;
         f.name = name;
         std::string reference, anchorStyle = defaultAnchor;
@@ -365,6 +375,9 @@ bool buildSpriteSet(const std::string& path, Outputs& outputs) {
     outputs.push_back({"DATA/" + file, spr});
     outputs.push_back({"DATA/" + base + ".ANI", ani});
     outputs.push_back({"DATA/" + base + ".CBM", cbm});
-    if (kind == 0) outputs.push_back({"DATA/" + image.substr(0, image.find('.')) + ".HDR", encodeHdr(sheet)});
+    if (kind == 0 && imageKind == "bmp")
+        outputs.push_back({"DATA/" + image.substr(0, image.find('.')) + ".HDR", encodeHdr(sheet)});
+    else if (kind == 0)
+        outputs.push_back({"DATA/" + image, encodeRawImage(sheet)});
     return true;
 }
