@@ -9,6 +9,9 @@ using namespace worldtest;
 
 namespace {
 
+// A floating kind without a behaviour of its own.
+constexpr int32_t kKindInert = 199;
+
 // A 40 x 30 map with no terrain; record 0 is the player, a floating kind so that only the
 // rules under test move anything.
 class UpdateTest : public ::testing::Test {
@@ -18,7 +21,7 @@ class UpdateTest : public ::testing::Test {
         makeMap(40, 30);
         makeSpriteSet(0, 40, 32, 48);
         makeSpriteSet(1, 4, 8, 8);
-        addObject(kKindFlyingPatroller, 100, 100);
+        addObject(kKindInert, 100, 100);
         objects.playerIndex = 0;
         progress.stage = 2;
     }
@@ -124,7 +127,7 @@ TEST_F(UpdateTest, RangeRulesDecideTerrainMovementAndGravity) {
     struct Case {
         int32_t kind;
         bool walks, falls;
-    } cases[] = {{99, true, true}, {100, false, false}, {399, false, false}, {400, false, true}};
+    } cases[] = {{99, true, true}, {kKindInert, false, false}, {399, false, false}, {400, false, true}};
     for (const Case& c : cases) {
         objects.count = 1;
         int32_t r = addObject(c.kind, 200, 100);

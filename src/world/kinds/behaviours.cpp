@@ -1,12 +1,39 @@
 #include "world/kinds/behaviours.h"
 
-#include <array>
+#include "world/kinds/shooters.h"
+#include "world/kinds/walkers.h"
+#include "world/objects.h"
 
 namespace {
 
-// One row per kind that has a behaviour of its own; the behaviour files of the walkers,
-// shooters and items add theirs here.
-constexpr std::array<KindBehaviourEntry, 0> kKindBehaviours{};
+// One row per kind that has a behaviour of its own.
+constexpr KindBehaviourEntry kKindBehaviours[] = {
+    // walking, jumping and patrolling enemies
+    {kKindPatrolWalker, patrolWalker},
+    {kKindJumpingWalker, jumpingWalker},
+    {kKindRandomJumper, randomJumper},
+    {kKindHopper, hoppingWalker},
+    {kKindBouncer, bouncer},
+    {kKindTrap, trap},
+    {kKindCloseAttacker, closeAttacker},
+    {kKindConstantBouncer, constantBouncer},
+    {kKindLedgeWalker, ledgeWalker},
+    {kKindFlyingPatroller, flyingPatroller},
+    {kKindOscillator, oscillator},
+    {kKindSpotJumper, spotJumper},
+    // shooters, their shots and the boss
+    {kKindShooter, shooter},
+    {kKindThrower, thrower},
+    {kKindBomber, bomber},
+    {kKindBomb, droppedBomb},
+    {kKindDasher, dasher},
+    {kKindBoss, boss},
+    {kKindAimedShot, aimedShot},
+    {kKindOneShotEffect, explosion},
+    {kKindStraightShot, straightShot},
+    {kKindFastAimedShot, fastAimedShot},
+    {kKindThrown, thrownObject},
+};
 
 }  // namespace
 
