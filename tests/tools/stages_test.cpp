@@ -145,7 +145,8 @@ TEST_F(StageBuild, ProjectHoldsNamesRecordsAndTheConvertedScript) {
                                   "sprites": ["sprites/a.sprite.json", "TEXT.SPR"], "terrainLayer": 2,
                                   "script": "p.script", "palette": "MEADOW.PLT",
                                   "objects": [{"kind": 250, "x": 80, "y": 31, "spriteSet": 1}]})");
-    f.write("p.script", "# the opening\n초당프레임(60)\n\n  # indented note\n말하기(\"A B\", C)\n수동모드\n");
+    // Saved with a byte-order mark and CR LF line ends, as some editors do.
+    f.write("p.script", "\xEF\xBB\xBF# the opening\r\n초당프레임(60)\r\n\r\n  # indented note\r\n말하기(\"A B\", C)\r\n수동모드\r\n");
     auto r = f.build();
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::string prj = f.output("DATA/P.PRJ");

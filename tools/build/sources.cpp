@@ -16,6 +16,9 @@ bool readSource(const std::string& path, std::string& contents) {
     std::ostringstream ss;
     ss << in.rdbuf();
     contents = ss.str();
+    // Editors on some systems start UTF-8 text with a byte-order mark; it is not content.
+    // (No picture or sound format starts with these bytes.)
+    if (contents.compare(0, 3, "\xEF\xBB\xBF") == 0) contents.erase(0, 3);
     return true;
 }
 

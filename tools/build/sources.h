@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-// false when the file cannot be read (nothing is recorded then, but the path is, so that
-// creating it later rebuilds the target).
+// false when the file cannot be read (the path is still recorded, so that creating it later
+// rebuilds the target).  A leading UTF-8 byte-order mark is dropped.
 bool readSource(const std::string& path, std::string& contents);
 
 // The dependency set of the target now being built.
