@@ -37,8 +37,8 @@ const StageEntry StageTable[kStageCount] = {
 };
 
 const char* const FixedSoundFiles[kFixedSoundCount] = {
-    "SOUND\\mirk.wsw", "SOUND\\foot.WSW",  "SOUND\\JMP.WSW",   "SOUND\\at01.WSW",
-    "SOUND\\at02.WSW", "SOUND\\eats.WSW",  "SOUND\\kill.WSW",  "SOUND\\bobom.WSW",
+    "SOUND\\mirk.wsw",  "SOUND\\foot.WSW",    "SOUND\\JMP.WSW",  "SOUND\\at01.WSW",
+    "SOUND\\at02.WSW",  "SOUND\\eats.WSW",    "SOUND\\kill.WSW", "SOUND\\bobom.WSW",
     "SOUND\\trans.WSW", "SOUND\\b-trans.WSW",
 };
 
@@ -225,8 +225,8 @@ int endStage() {
 namespace {
 
 bool runGoesOn() {
-    return progress.quitRequested == 0 && progress.gameOver == 0 &&
-           progress.gameComplete == 0 && !driverState.programEnded;
+    return progress.quitRequested == 0 && progress.gameOver == 0 && progress.gameComplete == 0 &&
+           !driverState.programEnded;
 }
 
 // Creates the window, the display and the sound device.  0 when the game cannot run.
@@ -249,7 +249,9 @@ void destroyMainWindow() {
 
 }  // namespace
 
-void resetDriverState() { driverState = DriverState{}; }
+void resetDriverState() {
+    driverState = DriverState{};
+}
 
 void endProgram(int code) {
     driverState.programEnded = true;
@@ -267,7 +269,9 @@ int pumpOneMessage() {
     return 1;
 }
 
-void buildTables() { buildTrigTables(); }
+void buildTables() {
+    buildTrigTables();
+}
 
 int stagePass() {
     if (pumpOneMessage()) return 0;

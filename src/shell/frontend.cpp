@@ -6,7 +6,9 @@
 #include "shell/driver.h"
 #include "shell/progress.h"
 
-int showTitleMenu() { return 0; }
+int showTitleMenu() {
+    return 0;
+}
 
 int showLoadScreen() {
     progress.stage = 0;
@@ -17,6 +19,10 @@ int showContinueScreen() {
     return driverOptions.continueAnswer == 0 ? 0 : 1;
 }
 
-int showStaffRoll() { return 1; }
+int showStaffRoll() {
+    return 1;
+}
 
-int showEnding() { return 1; }
+int showEnding() {
+    return 1;
+}

@@ -7,11 +7,13 @@ KeyState keyState;
 FrameClock frameClock;
 
 const int kSampledKeys[KeyCount] = {
-    platform::VkUp,    platform::VkDown,  platform::VkLeft,    platform::VkRight,
+    platform::VkUp,     platform::VkDown,  platform::VkLeft,    platform::VkRight,
     platform::VkReturn, platform::VkSpace, platform::VkControl, platform::VkMenu,
 };
 
-void resetKeyState() { keyState = KeyState{}; }
+void resetKeyState() {
+    keyState = KeyState{};
+}
 
 void sampleKeys() {
     for (KeyFlags& key : keyState.keys) key.pressed = 0;
@@ -74,4 +76,6 @@ int FrameClock::tick() {
     return debt < 0 ? 1 : 0;
 }
 
-void resetFrameClock() { frameClock = FrameClock{}; }
+void resetFrameClock() {
+    frameClock = FrameClock{};
+}

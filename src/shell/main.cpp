@@ -158,8 +158,7 @@ int main(int argc, char** argv) {
 
     if (!cl.screenshot.empty()) writeScreenshot(cl.screenshot);
     if (!cl.stateJson.empty() && !writeStateDump(cl.stateJson, driverState.idlePasses)) {
-        std::fprintf(stderr, "plombira: could not write the state dump %s\n",
-                     cl.stateJson.c_str());
+        std::fprintf(stderr, "plombira: could not write the state dump %s\n", cl.stateJson.c_str());
     }
     return code;
 }

@@ -6,7 +6,9 @@ GameProgress progress;
 double SinTable[360];
 double CosTable[360];
 
-void resetGameProgress() { progress = GameProgress{}; }
+void resetGameProgress() {
+    progress = GameProgress{};
+}
 
 void buildTrigTables() {
     // The degree factor is kept at ten digits on purpose: entry 90 of the cosine is about

@@ -9,9 +9,13 @@
 #include "platform/platform.h"
 #include "shell/progress.h"
 
-std::string settingsPath() { return platform::configDirectory() + "/vemto.cfg"; }
+std::string settingsPath() {
+    return platform::configDirectory() + "/vemto.cfg";
+}
 
-void createSettingsDirectory() { platform::configDirectory(); }
+void createSettingsDirectory() {
+    platform::configDirectory();
+}
 
 void readSettings() {
     FILE* file = std::fopen(settingsPath().c_str(), "r+b");

@@ -19,7 +19,8 @@ int windowProcedure(platform::Message& message) {
             }
             return 0;
         case platform::MessageMusicEnded:
-            if (musicPlayer.loopMusic == 1 && message.param == platform::kMusicNotifySuccessful) replayMusic();
+            if (musicPlayer.loopMusic == 1 && message.param == platform::kMusicNotifySuccessful)
+                replayMusic();
             return 0;
         default:
             // Focus needs nothing of us: the platform keeps the window restored and in front.

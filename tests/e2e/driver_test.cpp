@@ -25,7 +25,7 @@ std::pair<uint32_t, uint32_t> pngSize(const std::string& png) {
 }
 
 class GameBinaryTest : public ::testing::Test {
-protected:
+  protected:
     RunResult game(std::vector<std::string> args) {
         args.insert(args.begin(), {gameBinary(), "--headless", "--config-dir", config()});
         return run(args);
@@ -109,9 +109,9 @@ TEST_F(GameBinaryTest, HelpListsEveryOptionAndVersionPrintsIt) {
 }
 
 TEST_F(GameBinaryTest, WithoutADisplayTheGameSaysSoAndExitsWithCode0) {
-    RunResult r = run({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
-                       "SDL_VIDEODRIVER=x11", gameBinary(), "--config-dir", config(), "--data",
-                       dir.path(), "--passes", "5"});
+    RunResult r =
+        run({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
+             gameBinary(), "--config-dir", config(), "--data", dir.path(), "--passes", "5"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
     // It stopped before reading or writing the settings.
@@ -121,8 +121,8 @@ TEST_F(GameBinaryTest, WithoutADisplayTheGameSaysSoAndExitsWithCode0) {
 TEST_F(GameBinaryTest, TheFiveFiveFiveLayoutRunsToo) {
     writeFile(data() + "/.keep", "");
     const std::string shot = dir.file("out555.png");
-    RunResult r = game({"--data", data(), "--passes", "5", "--pixel-format", "555",
-                        "--screenshot", shot});
+    RunResult r =
+        game({"--data", data(), "--passes", "5", "--pixel-format", "555", "--screenshot", shot});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(pngSize(readFile(shot)), std::make_pair(640u, 480u));
 }

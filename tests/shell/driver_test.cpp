@@ -19,11 +19,11 @@
 #include "script/compiler.h"
 #include "script/interpreter.h"
 #include "script/project.h"
+#include "script/project_fixture.h"
 #include "shell/keys.h"
 #include "shell/progress.h"
 #include "shell/settings.h"
 #include "shell/window.h"
-#include "script/project_fixture.h"
 #include "support/project_builder.h"
 #include "support/support.h"
 #include "world/camera.h"
@@ -47,7 +47,7 @@ std::string idleScript(int rate) {
 }
 
 class DriverTest : public ProjectTest {
-protected:
+  protected:
     void SetUp() override {
         ProjectTest::SetUp();
         platform::Options options = platform::options();

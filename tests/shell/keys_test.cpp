@@ -12,7 +12,7 @@ namespace {
 namespace headless = platform::headless;
 
 class HeadlessTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::Options options;
         options.headless = true;
@@ -76,7 +76,7 @@ TEST_F(KeyStateTest, AConsumedPressIsNotReportedAgainWhileHeld) {
 }
 
 class FrameClockTest : public HeadlessTest {
-protected:
+  protected:
     // One step at rate 30, in virtual microseconds (4 per quarter).
     static constexpr uint64_t kStep = 8333 * 4;
 };

@@ -16,7 +16,7 @@ namespace {
 using testsupport::TempDir;
 
 class SettingsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::Options options;
         options.headless = true;
