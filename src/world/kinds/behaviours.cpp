@@ -1,5 +1,6 @@
 #include "world/kinds/behaviours.h"
 
+#include "world/kinds/items.h"
 #include "world/kinds/shooters.h"
 #include "world/kinds/walkers.h"
 #include "world/objects.h"
@@ -33,6 +34,19 @@ constexpr KindBehaviourEntry kKindBehaviours[] = {
     {kKindStraightShot, straightShot},
     {kKindFastAimedShot, fastAimedShot},
     {kKindThrown, thrownObject},
+    // items, platforms, effects and the player's weapons
+    {kKindHitSpark, runHitSpark},
+    {kKindGoal, runGoal},
+    {kKindPowerAura, runPowerAura},
+    {kKindItem, runItem},
+    {kKindStrongSpring, runSpring},
+    {kKindSpring, runSpring},
+    {kKindSpringAlt, runSpring},
+    {kKindHorizontalPlatform, runHorizontalPlatform},
+    {kKindVerticalPlatform, runVerticalPlatform},
+    {kKindDebris, runDebris},
+    {kKindPlayerBomb, runPlayerBomb},
+    {kKindPlayerShot, runPlayerShot},
 };
 
 }  // namespace
