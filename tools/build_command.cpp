@@ -14,7 +14,8 @@ int runBuildCommand(int argc, char** argv) {
     }
     BuildSummary summary;
     int result = buildContent(argv[1], argv[2], summary);
-    std::printf("build: %d built, %d up to date, %d failed", summary.built, summary.upToDate, summary.failed);
+    std::printf("build: %d built, %d up to date, %d failed", summary.built, summary.upToDate,
+                summary.failed);
     if (summary.removed) std::printf(", %d stale outputs removed", summary.removed);
     std::printf("\n");
     return result;

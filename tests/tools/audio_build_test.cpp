@@ -8,14 +8,15 @@
 namespace {
 
 uint32_t be32(const std::string& s, size_t at) {
-    return uint32_t((uint8_t)s[at]) << 24 | uint32_t((uint8_t)s[at + 1]) << 16 | uint32_t((uint8_t)s[at + 2]) << 8 |
-           uint32_t((uint8_t)s[at + 3]);
+    return uint32_t((uint8_t)s[at]) << 24 | uint32_t((uint8_t)s[at + 1]) << 16 |
+           uint32_t((uint8_t)s[at + 2]) << 8 | uint32_t((uint8_t)s[at + 3]);
 }
 
 TEST(SoundBuild, SynthesisedAndCopiedWavesParseUnderEveryName) {
     ContentFixture f;
     f.write("sounds/s.sfx",
-            "# two names, one sound\nsound JMP.WSW jmp.wav\n  wave square\n  duration 0.1\n  pitch 200 800\nend\n"
+            "# two names, one sound\nsound JMP.WSW jmp.wav\n  wave square\n  duration 0.1\n  pitch "
+            "200 800\nend\n"
             "sound COPY.WAV\n  copy JMP.src\nend\n");
     ContentFixture other;
     other.write("x.sfx", "sound A.WAV\n  wave noise\n  duration 0.05\nend\n");
@@ -55,8 +56,8 @@ TEST(MusicBuild, ScoreBecomesAFormatOneMidiFile) {
     ASSERT_GE(m.size(), 14u);
     EXPECT_EQ(m.substr(0, 4), "MThd");
     EXPECT_EQ(be32(m, 4), 6u);
-    EXPECT_EQ(m[9], 1);                       // format 1
-    EXPECT_EQ(m[11], 3);                      // conductor + two tracks
+    EXPECT_EQ(m[9], 1);   // format 1
+    EXPECT_EQ(m[11], 3);  // conductor + two tracks
     EXPECT_EQ((uint8_t)m[12] << 8 | (uint8_t)m[13], 480);
     // Tempo 120 = 500000 microseconds a quarter; the loop point is marked.
     EXPECT_NE(m.find(std::string("\xFF\x51\x03\x07\xA1\x20", 6)), std::string::npos);

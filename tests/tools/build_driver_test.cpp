@@ -9,13 +9,15 @@
 namespace {
 
 class BuildDriver : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         f.writeLegend();
         f.write("art/a.pix", "legend legend.txt\ngrid a\nrg\nend\n");
         f.write("art/b.pix", "legend legend.txt\ngrid b\nwk\nend\n");
-        f.write("a.pictures.json", R"({"pictures": [{"file": "A.HDR", "picture": "art/a.pix:a"}]})");
-        f.write("b.pictures.json", R"({"pictures": [{"file": "B.HDR", "picture": "art/b.pix:b"}]})");
+        f.write("a.pictures.json",
+                R"({"pictures": [{"file": "A.HDR", "picture": "art/a.pix:a"}]})");
+        f.write("b.pictures.json",
+                R"({"pictures": [{"file": "B.HDR", "picture": "art/b.pix:b"}]})");
         f.write("s.sfx", "sound S.WAV\n  duration 0.02\nend\n");
     }
     std::string summary() {
@@ -59,7 +61,8 @@ TEST_F(BuildDriver, AFailedTargetKeepsItsLastOutputAndIsRetried) {
     f.write("art/a.pix", "legend legend.txt\ngrid a\nrq\nend\n");
     auto r = f.build();
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("art/a.pix:3: character 'q' is not in the legend"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("art/a.pix:3: character 'q' is not in the legend"), std::string::npos)
+        << r.err;
     EXPECT_EQ(f.output("DATA/A.HDR"), before);
     EXPECT_EQ(f.build().exitCode, 1);  // still broken: not taken as up to date
     f.write("art/a.pix", "legend legend.txt\ngrid a\ngr\nend\n");
@@ -83,40 +86,53 @@ TEST(BuildErrors, ReportFileAndLine) {
     const Case cases[] = {
         {"x.pix", "canvas a 4 4\nrect a 0 0 2 2 Q\n", "x.pix:2: colour 'Q' is not in the legend"},
         {"x.pix", "frobnicate a\n", "x.pix:1: unknown command 'frobnicate'"},
-        {"x.pix", "canvas a 4000 4000\n\nscale a 2\n", "x.pix:3: the scaled picture would be larger"},
-        {"x.pictures.json", "{\"pictures\": [\n  {\"file\": \"X.HDR\"}\n]}", "x.pictures.json:2: missing \"picture\""},
-        {"x.pictures.json", "{\"pictures\": [\n  {\"file\": \"X.HDR\",, }\n]}", "x.pictures.json:2: expected a member name"},
+        {"x.pix", "canvas a 4000 4000\n\nscale a 2\n",
+         "x.pix:3: the scaled picture would be larger"},
+        {"x.pictures.json", "{\"pictures\": [\n  {\"file\": \"X.HDR\"}\n]}",
+         "x.pictures.json:2: missing \"picture\""},
+        {"x.pictures.json", "{\"pictures\": [\n  {\"file\": \"X.HDR\",, }\n]}",
+         "x.pictures.json:2: expected a member name"},
         {"x.sprite.json",
-         "{\"file\": \"X.SPR\", \"kind\": 1, \"frames\": {},\n \"actions\": {\"0\": [\n  \"nope\"]}}",
+         "{\"file\": \"X.SPR\", \"kind\": 1, \"frames\": {},\n \"actions\": {\"0\": [\n  "
+         "\"nope\"]}}",
          "x.sprite.json:3: no frame named 'nope'"},
         {"x.sprite.json", "{\"file\": \"X.SPR\",\n \"kind\": 3, \"frames\": {}, \"actions\": {}}",
          "x.sprite.json:2: value 3 is outside 0..2"},
-        {"x.sprite.json", "{\"file\": \"X.SPR\", \"kind\": 0,\n \"image\": \"X.PNG\", \"frames\": {}, \"actions\": {}}",
+        {"x.sprite.json",
+         "{\"file\": \"X.SPR\", \"kind\": 0,\n \"image\": \"X.PNG\", \"frames\": {}, \"actions\": "
+         "{}}",
          "x.sprite.json:2: \"image\" must be NAME.BMP or NAME.img"},
-        {"x.tiles.json", "{\"file\": \"X.TIL\", \"image\": \"X.BMP\", \"tiles\": [\n {\"terrain\": 7}]}",
+        {"x.tiles.json",
+         "{\"file\": \"X.TIL\", \"image\": \"X.BMP\", \"tiles\": [\n {\"terrain\": 7}]}",
          "x.tiles.json:2: terrain class must be 0, 1, 2, 3, 4, 5 or 10"},
         {"x.grid", "file X.MAP\nlayer 2\n..\n.Q\nend\n", "x.grid:4: character 'Q' has no key"},
         {"x.grid", "file X.MAP\nkey # 1\nlayer 2\n#\nend\nobject kind=10 speed=3\n",
          "x.grid:6: 'speed' is not an object record field"},
-        {"x.grid", "file X.MAP\nlayer 2\n.\nend\nobject x=3\n", "x.grid:5: an object needs a 'kind'"},
+        {"x.grid", "file X.MAP\nlayer 2\n.\nend\nobject x=3\n",
+         "x.grid:5: an object needs a 'kind'"},
         {"x.tmj",
-         "{\"width\": 1, \"height\": 1,\n \"properties\": [{\"name\": \"file\", \"value\": \"X.MAP\"}],\n \"layers\": "
+         "{\"width\": 1, \"height\": 1,\n \"properties\": [{\"name\": \"file\", \"value\": "
+         "\"X.MAP\"}],\n \"layers\": "
          "[{\"type\": \"tilelayer\",\n \"data\": [\n 2147483649]}]}",
          "x.tmj:5: flipped or rotated tiles"},
         {"x.sfx", "sound A.WAV\n  wave organ\nend\n", "x.sfx:2: wave sine"},
         {"x.sfx", "sound A.WAV\n  duration 0.1\n", "x.sfx:1: sound without an 'end' line"},
-        {"x.score", "file X.MSD\ntrack a channel 1\n  c4 q\n", "x.score:2: track a: unexpected 'q'"},
+        {"x.score", "file X.MSD\ntrack a channel 1\n  c4 q\n",
+         "x.score:2: track a: unexpected 'q'"},
         {"x.score", "file X.MSD\ntempo 900\n", "x.score:2: tempo 20 to 400"},
-        {"x.score", "file X.MSD\ntrack a\n  [[[[c16]99]99]99]99\n", "x.score:2: track a: the score repeats too much"},
-        {"x.project.json", "{\"file\": \"X.PRJ\", \"tileset\": \"T.TIL\", \"map\": \"M.MAP\",\n \"sprites\": "
-                           "[\"A-NAME-TOO-LONG.SPR\"], \"terrainLayer\": 2, \"script\": \"x.s\"}",
+        {"x.score", "file X.MSD\ntrack a\n  [[[[c16]99]99]99]99\n",
+         "x.score:2: track a: the score repeats too much"},
+        {"x.project.json",
+         "{\"file\": \"X.PRJ\", \"tileset\": \"T.TIL\", \"map\": \"M.MAP\",\n \"sprites\": "
+         "[\"A-NAME-TOO-LONG.SPR\"], \"terrainLayer\": 2, \"script\": \"x.s\"}",
          "x.project.json:2: 'A-NAME-TOO-LONG.SPR' is neither"},
     };
     for (const Case& c : cases) {
         ContentFixture f;
         f.write(c.path, c.text);
         if (std::string(c.path).find(".pix") != std::string::npos)
-            f.write("p.pictures.json", R"({"pictures": [{"file": "P.HDR", "picture": "x.pix:a"}]})");
+            f.write("p.pictures.json",
+                    R"({"pictures": [{"file": "P.HDR", "picture": "x.pix:a"}]})");
         auto r = f.build();
         EXPECT_EQ(r.exitCode, 1) << c.path << ": " << c.text;
         std::string want = f.content() + "/" + c.expected;

@@ -13,11 +13,12 @@
 namespace {
 
 class BundledContent : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         dir = new testsupport::TempDir;
-        result = new testsupport::RunResult(testsupport::run(
-            {testsupport::toolBinary(), "build", testsupport::sourceDir() + "/content", dir->file("data")}));
+        result = new testsupport::RunResult(
+            testsupport::run({testsupport::toolBinary(), "build",
+                              testsupport::sourceDir() + "/content", dir->file("data")}));
     }
     static void TearDownTestSuite() {
         delete result;
@@ -53,7 +54,8 @@ TEST_F(BundledContent, FirstStageNamesItsAssetsInSlotOrder) {
     ProjectFileContents c;
     ASSERT_TRUE(parseProjectFile(prj, c)) << c.problem;
     ASSERT_GE(c.spriteSetNames.size(), 3u);
-    for (const std::string& name : {c.tileSetName, c.tileMapName}) EXPECT_NE(data("DATA/" + name), "") << name;
+    for (const std::string& name : {c.tileSetName, c.tileMapName})
+        EXPECT_NE(data("DATA/" + name), "") << name;
     for (const std::string& name : c.spriteSetNames) EXPECT_NE(data("DATA/" + name), "") << name;
     EXPECT_EQ(c.terrainLayer, 2);
     EXPECT_GE(c.objectCount, 5);
@@ -67,8 +69,11 @@ TEST_F(BundledContent, PlayerSetHasEveryActionOfEveryPowerLevel) {
     std::string player = c.spriteSetNames[0];
     auto set = sprites(player.substr(0, player.find('.')));
     // idle, walk, attack, airborne, hurt, special at levels 1, 2, 3, 4 and 0
-    const int levels[5][6] = {{0, 1, 2, 5, 4, 6}, {9, 10, 11, 12, 13, 14}, {15, 16, 17, 18, 19, 20},
-                              {21, 22, 23, 24, 25, 26}, {27, 28, 29, 30, 31, 32}};
+    const int levels[5][6] = {{0, 1, 2, 5, 4, 6},
+                              {9, 10, 11, 12, 13, 14},
+                              {15, 16, 17, 18, 19, 20},
+                              {21, 22, 23, 24, 25, 26},
+                              {27, 28, 29, 30, 31, 32}};
     for (const auto& level : levels) {
         for (int a : level) EXPECT_GE(steps(*set, a), 1) << "action " << a;
         EXPECT_EQ(steps(*set, level[3]), 4) << "airborne action " << level[3];
@@ -76,7 +81,8 @@ TEST_F(BundledContent, PlayerSetHasEveryActionOfEveryPowerLevel) {
         EXPECT_GE(steps(*set, level[5]), 2) << "the special throws on step 1";
     }
     for (int a : {3, 7, 8}) EXPECT_GE(steps(*set, a), 1) << "action " << a;
-    for (int i = 0; i < set->frameCount; ++i) EXPECT_FALSE(set->masks[i].maskBytes.empty()) << "frame " << i;
+    for (int i = 0; i < set->frameCount; ++i)
+        EXPECT_FALSE(set->masks[i].maskBytes.empty()) << "frame " << i;
 
     std::string effects = c.spriteSetNames[1];
     auto fx = sprites(effects.substr(0, effects.find('.')));
@@ -86,7 +92,10 @@ TEST_F(BundledContent, PlayerSetHasEveryActionOfEveryPowerLevel) {
 TEST_F(BundledContent, TextAndAuraSetsFollowTheirLayouts) {
     auto text = sprites("TEXT");
     EXPECT_EQ(text->setKind, 0);  // the energy fill is cut from the sheet by its rectangle
-    EXPECT_NE(data("DATA/" + std::string(text->imageName, 0, std::string(text->imageName).find('.')) + ".HDR"), "");
+    EXPECT_NE(
+        data("DATA/" + std::string(text->imageName, 0, std::string(text->imageName).find('.')) +
+             ".HDR"),
+        "");
     const int expected[9] = {1, 10, 1, 10, 1, 1, 1, 2, 3};
     for (int a = 0; a < 9; ++a) EXPECT_EQ(steps(*text, a), expected[a]) << "TEXT.SPR action " << a;
     const SpriteStep& frame = text->steps[text->actions[7].first];
@@ -99,12 +108,13 @@ TEST_F(BundledContent, TextAndAuraSetsFollowTheirLayouts) {
 }
 
 TEST_F(BundledContent, FixedSoundsAreUsableWaves) {
-    for (const char* name : {"mirk.wsw", "foot.WSW", "JMP.WSW", "at01.WSW", "at02.WSW", "eats.WSW", "kill.WSW",
-                             "bobom.WSW", "trans.WSW", "b-trans.WSW", "MOVE.wsw", "MOVE.WAV", "CLICK.wsw",
-                             "CLICK.WAV"}) {
+    for (const char* name : {"mirk.wsw", "foot.WSW", "JMP.WSW", "at01.WSW", "at02.WSW", "eats.WSW",
+                             "kill.WSW", "bobom.WSW", "trans.WSW", "b-trans.WSW", "MOVE.wsw",
+                             "MOVE.WAV", "CLICK.wsw", "CLICK.WAV"}) {
         std::string bytes = data(std::string("SOUND/") + name);
         WaveInfo w;
-        EXPECT_TRUE(parseWave(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), w)) << name;
+        EXPECT_TRUE(parseWave(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), w))
+            << name;
         EXPECT_TRUE(wavePlayable(w)) << name;
     }
 }

@@ -27,6 +27,7 @@ struct ContentFixture {
     // A legend every fixture shares: r red, g green, w white, k outline, z a near-black that
     // keys out like black.
     void writeLegend() const {
-        write("art/legend.txt", "r #ff0000\ng #00ff00\nw #ffffff\nk #222034\nz #050105\nh #c8c8c8\n");
+        write("art/legend.txt",
+              "r #ff0000\ng #00ff00\nw #ffffff\nk #222034\nz #050105\nh #c8c8c8\n");
     }
 };

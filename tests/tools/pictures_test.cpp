@@ -8,7 +8,9 @@
 
 namespace {
 
-uint16_t rgb565(int r, int g, int b) { return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }
+uint16_t rgb565(int r, int g, int b) {
+    return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
 
 TEST(PictureBuild, OddWidthGridDecodesPixelForPixel) {
     ContentFixture f;
@@ -16,7 +18,8 @@ TEST(PictureBuild, OddWidthGridDecodesPixelForPixel) {
     // 3 x 2: an odd width (padded plane stride), a colour with bytes above 0xC0 (written as
     // runs of one), black-like colours and '.' that must key out.
     f.write("art/p.pix", "legend legend.txt\ngrid small\nrhz\n.wg\nend\n");
-    f.write("pics.pictures.json", R"({"pictures": [{"file": "SMALL.BMP", "picture": "art/p.pix:small"}]})");
+    f.write("pics.pictures.json",
+            R"({"pictures": [{"file": "SMALL.BMP", "picture": "art/p.pix:small"}]})");
     auto r = f.build();
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::string bytes = f.output("DATA/SMALL.HDR");
@@ -26,8 +29,8 @@ TEST(PictureBuild, OddWidthGridDecodesPixelForPixel) {
     EXPECT_EQ(pic.header.height, 2);
     EXPECT_EQ(pic.header.stride, 4);
     EXPECT_EQ(pic.header.bytesPerLine, 4);
-    std::vector<uint16_t> expected = {rgb565(255, 0, 0), rgb565(0xc8, 0xc8, 0xc8), 0,
-                                      0, rgb565(255, 255, 255), rgb565(0, 255, 0)};
+    std::vector<uint16_t> expected = {rgb565(255, 0, 0),     rgb565(0xc8, 0xc8, 0xc8), 0, 0,
+                                      rgb565(255, 255, 255), rgb565(0, 255, 0)};
     EXPECT_EQ(pic.pixels, expected);
 }
 
@@ -37,8 +40,10 @@ TEST(PictureBuild, LongRunsAndPaintersStayInsideTheDecoder) {
     // 130 pixels of one colour need three runs (63 + 63 + 4); the gradient dithers between
     // exactly its two colours; the rect paints over it.
     f.write("art/p.pix",
-            "legend legend.txt\ncanvas wide 130 4 w\ngradient wide 0 1 130 3 r g\nrect wide 0 3 130 1 k\n");
-    f.write("pics.pictures.json", R"({"pictures": [{"file": "WIDE.HDR", "picture": "art/p.pix:wide"},
+            "legend legend.txt\ncanvas wide 130 4 w\ngradient wide 0 1 130 3 r g\nrect wide 0 3 "
+            "130 1 k\n");
+    f.write("pics.pictures.json",
+            R"({"pictures": [{"file": "WIDE.HDR", "picture": "art/p.pix:wide"},
                                                   {"file": "WIDE.img", "picture": "art/p.pix:wide"}]})");
     auto r = f.build();
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -63,9 +68,10 @@ TEST(PictureBuild, PaintersClipToThePicture) {
     ContentFixture f;
     f.writeLegend();
     // Geometry far outside the picture paints only what lies inside, and at once.
-    f.write("art/p.pix",
-            "legend legend.txt\ncanvas a 3 3\nrect a -50000 -50000 100000 100000 r\n"
-            "disc a 100000 1 99999 g\ntile a a -7 -7 100000 100000\ngradient a 1 -90000 1 99999 w k\n");
+    f.write(
+        "art/p.pix",
+        "legend legend.txt\ncanvas a 3 3\nrect a -50000 -50000 100000 100000 r\n"
+        "disc a 100000 1 99999 g\ntile a a -7 -7 100000 100000\ngradient a 1 -90000 1 99999 w k\n");
     f.write("p.pictures.json", R"({"pictures": [{"file": "A.HDR", "picture": "art/p.pix:a"}]})");
     auto r = f.build();
     ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -1,11 +1,12 @@
 // Sprite sets: frames, actions and steps, run-length data and collision masks, read back with
 // the engine's own sprite-set reader.
+#include "assets/sprites.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "assets/images.h"
-#include "assets/sprites.h"
 #include "platform/platform.h"
 #include "tools/content_fixture.h"
 
@@ -43,12 +44,12 @@ std::unique_ptr<SpriteSet> readBack(const ContentFixture& f, const std::string& 
 }
 
 class SpriteBuild : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         f.writeLegend();
         f.write("art/s.pix",
                 "legend legend.txt\n"
-                "grid corner\n....\n....\n....\n...r\nr...\nend\n"   // 4 x 5, two lone pixels
+                "grid corner\n....\n....\n....\n...r\nr...\nend\n"  // 4 x 5, two lone pixels
                 "grid bar\nrrrrr\n.....\nz.g.w\nend\n"              // 5 x 3, z keys out
                 "for a b\ncopy tint_$ bar\nnext\nrecolour tint_b r g\n");
     }
@@ -76,7 +77,8 @@ TEST_F(SpriteBuild, RunLengthSetKeepsFramesStepsActionsAndMasks) {
     struct Expect {
         int action, length, first;
     };
-    for (Expect e : {Expect{0, 2, 0}, Expect{1, 0, 0}, Expect{2, 2, 2}, Expect{3, 0, 0}, Expect{4, 2, 4}}) {
+    for (Expect e :
+         {Expect{0, 2, 0}, Expect{1, 0, 0}, Expect{2, 2, 2}, Expect{3, 0, 0}, Expect{4, 2, 4}}) {
         EXPECT_EQ(set->actions[e.action].length, e.length) << e.action;
         EXPECT_EQ(set->actions[e.action].first, e.first) << e.action;
     }
@@ -94,10 +96,11 @@ TEST_F(SpriteBuild, RunLengthSetKeepsFramesStepsActionsAndMasks) {
     EXPECT_EQ(set->steps[4].frame, 3);  // "$" became tint_b for action 4
 
     EXPECT_EQ(opaqueRows(*set, 1), (std::vector<std::string>{"#####", ".....", "..#.#"}));
-    EXPECT_EQ(opaqueRows(*set, 0), (std::vector<std::string>{"....", "....", "....", "...#", "#..."}));
+    EXPECT_EQ(opaqueRows(*set, 0),
+              (std::vector<std::string>{"....", "....", "....", "...#", "#..."}));
     // The recoloured frame carries green where the original has red.
     const uint8_t* data = set->frameData.data() + set->frameOffsets[3];
-    EXPECT_EQ(data[2], 1);                      // one segment in row 0
+    EXPECT_EQ(data[2], 1);                        // one segment in row 0
     EXPECT_EQ(data[7] | (data[8] << 8), 0x07E0);  // its first pixel: pure green
 
     // Masks at quarter resolution: a cell is 1 when any pixel of its 4 x 4 block is opaque.
@@ -112,9 +115,11 @@ TEST_F(SpriteBuild, RunLengthSetKeepsFramesStepsActionsAndMasks) {
 TEST_F(SpriteBuild, MaskCellsFollowTheirBlocks) {
     // 9 x 6: opaque pixels only at (4, 0) and (8, 5): blocks (1, 0) and (2, 1).
     f.write("art/m.pix",
-            "legend legend.txt\ngrid m\n....r....\n.........\n.........\n.........\nz........\n........w\nend\n");
-    f.write("m.sprite.json",
-            R"({"file": "M.SPR", "kind": 1, "frames": {"m": "art/m.pix:m"}, "actions": {"0": ["m"]}})");
+            "legend legend.txt\ngrid "
+            "m\n....r....\n.........\n.........\n.........\nz........\n........w\nend\n");
+    f.write(
+        "m.sprite.json",
+        R"({"file": "M.SPR", "kind": 1, "frames": {"m": "art/m.pix:m"}, "actions": {"0": ["m"]}})");
     ASSERT_EQ(f.build().exitCode, 0);
     auto set = readBack(f, "M");
     EXPECT_EQ(set->masks[0].maskWidth, 3);
@@ -140,7 +145,9 @@ TEST_F(SpriteBuild, ImageSetPacksFramesIntoItsSheet) {
     const ScreenRect& bar = set->frameRects[1];
     EXPECT_EQ(bar.right - bar.left, 5);
     EXPECT_EQ(bar.bottom - bar.top, 3);
-    auto at = [&](int x, int y) { return sheet.pixels[size_t(y) * size_t(sheet.header.width) + size_t(x)]; };
+    auto at = [&](int x, int y) {
+        return sheet.pixels[size_t(y) * size_t(sheet.header.width) + size_t(x)];
+    };
     EXPECT_EQ(at(bar.left, bar.top), 0xF800);
     EXPECT_EQ(at(bar.left, bar.top + 2), 0);
     const ScreenRect& corner = set->frameRects[0];

@@ -18,8 +18,8 @@ long long jsonNumber(const std::string& json, const std::string& key, size_t fro
 
 TEST(StagePreview, OpeningPanEndsInTheHandsOfThePlayer) {
     testsupport::TempDir dir;
-    auto built = testsupport::run(
-        {testsupport::toolBinary(), "build", testsupport::sourceDir() + "/content", dir.file("data")});
+    auto built = testsupport::run({testsupport::toolBinary(), "build",
+                                   testsupport::sourceDir() + "/content", dir.file("data")});
     ASSERT_EQ(built.exitCode, 0) << built.err;
     struct Moment {
         int passes;
@@ -28,8 +28,9 @@ TEST(StagePreview, OpeningPanEndsInTheHandsOfThePlayer) {
     };
     for (Moment m : {Moment{100, 0, true}, Moment{400, 1, false}}) {
         std::string state = dir.file("state" + std::to_string(m.passes) + ".json");
-        auto r = testsupport::run({testsupport::gameBinary(), "--headless", "--data", dir.file("data"), "--project",
-                                   "STAGE02.PRJ", "--passes", std::to_string(m.passes), "--state-json", state});
+        auto r = testsupport::run({testsupport::gameBinary(), "--headless", "--data",
+                                   dir.file("data"), "--project", "STAGE02.PRJ", "--passes",
+                                   std::to_string(m.passes), "--state-json", state});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         std::string json = testsupport::readFile(state);
         size_t script = json.find("\"script\":");

@@ -14,11 +14,12 @@
 namespace {
 
 class StageBuild : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         f.writeLegend();
-        f.write("art/t.pix",
-                "legend legend.txt\ncanvas solid 16 16 r\ncanvas clear 16 16\nrect clear 0 8 16 8 g\n");
+        f.write(
+            "art/t.pix",
+            "legend legend.txt\ncanvas solid 16 16 r\ncanvas clear 16 16\nrect clear 0 8 16 8 g\n");
         f.write("tiles/t.tiles.json", R"({
           "file": "T.TIL", "image": "TSHEET.BMP", "columns": 2,
           "tiles": [
@@ -34,7 +35,8 @@ protected:
                 "layer 2\n......\n.\\....\n######\nend\n"
                 "layer 3\n.....9\nend\n"
                 "object kind=1 x=24 y=31 spriteSet=0 action=27\n"
-                "object kind=10 x=60.5 y=31 spriteSet=2 facing=1 rangeLeft=40 rangeRight=90 contactDamage=12\n");
+                "object kind=10 x=60.5 y=31 spriteSet=2 facing=1 rangeLeft=40 rangeRight=90 "
+                "contactDamage=12\n");
     }
     ContentFixture f;
 };
@@ -66,7 +68,8 @@ TEST_F(StageBuild, TileSetCarriesClassesTransparencyAndSheet) {
 
 TEST_F(StageBuild, TileSetFromOneSheet) {
     f.write("art/sheet.pix", "legend legend.txt\ncanvas s 40 16 r\nrect s 16 0 16 16 g\n");
-    f.write("tiles/s.tiles.json", R"({"file": "S.TIL", "image": "SSHEET.BMP", "sheet": "../art/sheet.pix:s",
+    f.write("tiles/s.tiles.json",
+            R"({"file": "S.TIL", "image": "SSHEET.BMP", "sheet": "../art/sheet.pix:s",
       "tiles": [{"terrain": 2}, {"terrain": 3, "transparent": true}]})");
     auto r = f.build();
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -80,11 +83,13 @@ TEST_F(StageBuild, TileSetFromOneSheet) {
     EXPECT_EQ(sheet.header.width, 40);  // the sheet as drawn, partial column and all
     EXPECT_EQ(sheet.pixels[16], 0x07E0);
     // A sheet that holds fewer tiles than described is refused.
-    f.write("tiles/s.tiles.json", R"({"file": "S.TIL", "image": "SSHEET.BMP", "sheet": "../art/sheet.pix:s",
+    f.write("tiles/s.tiles.json",
+            R"({"file": "S.TIL", "image": "SSHEET.BMP", "sheet": "../art/sheet.pix:s",
       "tiles": [{}, {}, {}]})");
     r = f.build();
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("the sheet holds 2 tiles but 3 are described"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the sheet holds 2 tiles but 3 are described"), std::string::npos)
+        << r.err;
 }
 
 TEST_F(StageBuild, GridMapCellsCountTilesFromOne) {
@@ -116,7 +121,8 @@ TEST_F(StageBuild, TiledMapUsesFirstGidAndObjectProperties) {
                           {"name": "action", "type": "int", "value": 5},
                           {"name": "step", "type": "int", "value": 11}]}]}
       ]})");
-    f.write("p.project.json", R"({"file": "P.PRJ", "tileset": "tiles/t.tiles.json", "map": "maps/tiled.tmj",
+    f.write("p.project.json",
+            R"({"file": "P.PRJ", "tileset": "tiles/t.tiles.json", "map": "maps/tiled.tmj",
                                   "sprites": [], "terrainLayer": 2, "script": "p.script"})");
     f.write("p.script", "초당프레임(60)\n");
     auto r = f.build();
@@ -139,14 +145,18 @@ TEST_F(StageBuild, TiledMapUsesFirstGidAndObjectProperties) {
 
 TEST_F(StageBuild, ProjectHoldsNamesRecordsAndTheConvertedScript) {
     f.write("art/s.pix", "legend legend.txt\ngrid a\nr\nend\n");
-    f.write("sprites/a.sprite.json",
-            R"({"file": "A.SPR", "kind": 1, "frames": {"a": "../art/s.pix:a"}, "actions": {"0": ["a"]}})");
-    f.write("p.project.json", R"({"file": "P.PRJ", "tileset": "tiles/t.tiles.json", "map": "maps/m.grid",
+    f.write(
+        "sprites/a.sprite.json",
+        R"({"file": "A.SPR", "kind": 1, "frames": {"a": "../art/s.pix:a"}, "actions": {"0": ["a"]}})");
+    f.write("p.project.json",
+            R"({"file": "P.PRJ", "tileset": "tiles/t.tiles.json", "map": "maps/m.grid",
                                   "sprites": ["sprites/a.sprite.json", "TEXT.SPR"], "terrainLayer": 2,
                                   "script": "p.script", "palette": "MEADOW.PLT",
                                   "objects": [{"kind": 250, "x": 80, "y": 31, "spriteSet": 1}]})");
     // Saved with a byte-order mark and CR LF line ends, as some editors do.
-    f.write("p.script", "\xEF\xBB\xBF# the opening\r\n초당프레임(60)\r\n\r\n  # indented note\r\n말하기(\"A B\", C)\r\n수동모드\r\n");
+    f.write("p.script",
+            "\xEF\xBB\xBF# the opening\r\n초당프레임(60)\r\n\r\n  # indented note\r\n말하기(\"A "
+            "B\", C)\r\n수동모드\r\n");
     auto r = f.build();
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::string prj = f.output("DATA/P.PRJ");
@@ -183,7 +193,8 @@ TEST_F(StageBuild, ProjectHoldsNamesRecordsAndTheConvertedScript) {
 }
 
 TEST_F(StageBuild, ScriptErrorsPointAtTheSourceLine) {
-    f.write("p.project.json", R"({"file": "P.PRJ", "tileset": "tiles/t.tiles.json", "map": "maps/m.grid",
+    f.write("p.project.json",
+            R"({"file": "P.PRJ", "tileset": "tiles/t.tiles.json", "map": "maps/m.grid",
                                   "sprites": [], "terrainLayer": 2, "script": "p.script"})");
     struct Case {
         const char* script;

@@ -13,7 +13,9 @@ inline void appendI32(std::string& out, int32_t v) {
     uint32_t u = uint32_t(v);
     for (int i = 0; i < 4; ++i) out += char((u >> (8 * i)) & 0xFF);
 }
-inline void appendU32(std::string& out, uint32_t v) { appendI32(out, int32_t(v)); }
+inline void appendU32(std::string& out, uint32_t v) {
+    appendI32(out, int32_t(v));
+}
 inline void putU16(std::string& out, size_t at, uint16_t v) {
     out[at] = char(v & 0xFF);
     out[at + 1] = char(v >> 8);

@@ -35,9 +35,14 @@ struct Builder {
 };
 
 const Builder kBuilders[] = {
-    {".sprite.json", buildSpriteSet}, {".tiles.json", buildTileSet},   {".tmj", buildTileMap},
-    {".grid", buildTileMap},          {".project.json", buildProject}, {".pictures.json", buildPictures},
-    {".sfx", buildSounds},            {".score", buildMusic},
+    {".sprite.json", buildSpriteSet},
+    {".tiles.json", buildTileSet},
+    {".tmj", buildTileMap},
+    {".grid", buildTileMap},
+    {".project.json", buildProject},
+    {".pictures.json", buildPictures},
+    {".sfx", buildSounds},
+    {".score", buildMusic},
 };
 
 uint64_t hashBytes(const std::string& bytes, uint64_t h = 1469598103934665603ull) {
@@ -71,18 +76,23 @@ std::map<std::string, TargetState> readState(const std::string& path) {
     std::map<std::string, TargetState> state;
     std::ifstream in(path);
     std::string line;
-    if (!std::getline(in, line) || line != "plombira-build " + std::to_string(kBuilderRevision)) return state;
+    if (!std::getline(in, line) || line != "plombira-build " + std::to_string(kBuilderRevision))
+        return state;
     TargetState* current = nullptr;
     while (std::getline(in, line)) {
         size_t tab1 = line.find('\t');
         size_t tab2 = line.find('\t', tab1 + 1);
         if (tab1 == std::string::npos) continue;
         std::string kind = line.substr(0, tab1);
-        std::string name = line.substr(tab1 + 1, tab2 == std::string::npos ? std::string::npos : tab2 - tab1 - 1);
+        std::string name =
+            line.substr(tab1 + 1, tab2 == std::string::npos ? std::string::npos : tab2 - tab1 - 1);
         std::string hash = tab2 == std::string::npos ? "" : line.substr(tab2 + 1);
-        if (kind == "target") current = &state[name];
-        else if (current && kind == "dep") current->deps[name] = hash;
-        else if (current && kind == "out") current->outputs[name] = hash;
+        if (kind == "target")
+            current = &state[name];
+        else if (current && kind == "dep")
+            current->deps[name] = hash;
+        else if (current && kind == "out")
+            current->outputs[name] = hash;
     }
     return state;
 }
@@ -144,8 +154,8 @@ int buildContent(const std::string& contentDir, const std::string& outDir, Build
     clearPixelArtCache();
 
     std::vector<std::pair<std::string, const Builder*>> targets;
-    for (auto it = fs::recursive_directory_iterator(contentDir, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(contentDir, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file()) continue;
         std::string p = it->path().lexically_normal().string();
         for (const Builder& b : kBuilders)
@@ -169,7 +179,8 @@ int buildContent(const std::string& contentDir, const std::string& outDir, Build
             for (const auto& [o, h] : old->second.outputs) {
                 auto [pos, fresh] = producer.emplace(o, path);
                 if (!fresh) {
-                    diagnostics.error(path, 0, "writes " + o + ", which " + pos->second + " writes too");
+                    diagnostics.error(path, 0,
+                                      "writes " + o + ", which " + pos->second + " writes too");
                     clash = true;
                 }
             }
@@ -190,7 +201,8 @@ int buildContent(const std::string& contentDir, const std::string& outDir, Build
             for (const BuildOutput& o : outputs) {
                 auto [pos, fresh] = producer.emplace(o.path, path);
                 if (!fresh) {
-                    diagnostics.error(path, 0, "writes " + o.path + ", which " + pos->second + " writes too");
+                    diagnostics.error(
+                        path, 0, "writes " + o.path + ", which " + pos->second + " writes too");
                     ok = false;
                 }
             }
@@ -234,6 +246,7 @@ int buildContent(const std::string& contentDir, const std::string& outDir, Build
     }
     for (auto& [target, s] : newState)
         if (failedTargets.count(target)) s.deps["(failed)"] = "rebuild";
-    if (!writeState(statePath, newState)) diagnostics.error(statePath, 0, "cannot write the build state");
+    if (!writeState(statePath, newState))
+        diagnostics.error(statePath, 0, "cannot write the build state");
     return diagnostics.errorCount == errorsBefore ? 0 : 1;
 }

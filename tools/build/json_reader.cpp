@@ -23,8 +23,10 @@ struct Parser {
         while (pos < s.size()) {
             char c = s[pos];
             if (c == '\n') ++line;
-            if (c == ' ' || c == '\t' || c == '\r' || c == '\n') ++pos;
-            else break;
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+                ++pos;
+            else
+                break;
         }
     }
     bool fail(const std::string& message) {
@@ -54,10 +56,14 @@ struct Parser {
         for (int i = 0; i < 4; ++i) {
             char c = s[pos++];
             cp <<= 4;
-            if (c >= '0' && c <= '9') cp |= unsigned(c - '0');
-            else if (c >= 'a' && c <= 'f') cp |= unsigned(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') cp |= unsigned(c - 'A' + 10);
-            else return fail("bad \\u escape");
+            if (c >= '0' && c <= '9')
+                cp |= unsigned(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                cp |= unsigned(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                cp |= unsigned(c - 'A' + 10);
+            else
+                return fail("bad \\u escape");
         }
         return true;
     }
@@ -75,14 +81,30 @@ struct Parser {
             if (pos >= s.size()) return fail("unterminated string");
             char e = s[pos++];
             switch (e) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case '/': out += '/'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
+                case '"':
+                    out += '"';
+                    break;
+                case '\\':
+                    out += '\\';
+                    break;
+                case '/':
+                    out += '/';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
                 case 'u': {
                     unsigned cp;
                     if (!hex4(cp)) return false;
@@ -96,7 +118,8 @@ struct Parser {
                     appendUtf8(out, cp);
                     break;
                 }
-                default: return fail("bad escape in string");
+                default:
+                    return fail("bad escape in string");
             }
         }
     }
@@ -116,18 +139,36 @@ struct Parser {
             } else {
                 while (ok) {
                     skipSpace();
-                    if (pos >= s.size() || s[pos] != '"') { ok = fail("expected a member name"); break; }
+                    if (pos >= s.size() || s[pos] != '"') {
+                        ok = fail("expected a member name");
+                        break;
+                    }
                     std::string name;
-                    if (!parseString(name)) { ok = false; break; }
+                    if (!parseString(name)) {
+                        ok = false;
+                        break;
+                    }
                     skipSpace();
-                    if (pos >= s.size() || s[pos] != ':') { ok = fail("expected ':'"); break; }
+                    if (pos >= s.size() || s[pos] != ':') {
+                        ok = fail("expected ':'");
+                        break;
+                    }
                     ++pos;
                     JsonValue member;
-                    if (!parseValue(member)) { ok = false; break; }
+                    if (!parseValue(member)) {
+                        ok = false;
+                        break;
+                    }
                     v.members.emplace_back(std::move(name), std::move(member));
                     skipSpace();
-                    if (pos < s.size() && s[pos] == ',') { ++pos; continue; }
-                    if (pos < s.size() && s[pos] == '}') { ++pos; break; }
+                    if (pos < s.size() && s[pos] == ',') {
+                        ++pos;
+                        continue;
+                    }
+                    if (pos < s.size() && s[pos] == '}') {
+                        ++pos;
+                        break;
+                    }
                     ok = fail("expected ',' or '}'");
                 }
             }
@@ -140,11 +181,20 @@ struct Parser {
             } else {
                 while (ok) {
                     JsonValue item;
-                    if (!parseValue(item)) { ok = false; break; }
+                    if (!parseValue(item)) {
+                        ok = false;
+                        break;
+                    }
                     v.items.push_back(std::move(item));
                     skipSpace();
-                    if (pos < s.size() && s[pos] == ',') { ++pos; continue; }
-                    if (pos < s.size() && s[pos] == ']') { ++pos; break; }
+                    if (pos < s.size() && s[pos] == ',') {
+                        ++pos;
+                        continue;
+                    }
+                    if (pos < s.size() && s[pos] == ']') {
+                        ++pos;
+                        break;
+                    }
                     ok = fail("expected ',' or ']'");
                 }
             }

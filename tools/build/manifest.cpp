@@ -31,7 +31,8 @@ const JsonValue* ManifestReader::member(const JsonValue& object, const char* nam
     return v;
 }
 
-bool ManifestReader::getString(const JsonValue& object, const char* name, std::string& out, bool required) {
+bool ManifestReader::getString(const JsonValue& object, const char* name, std::string& out,
+                               bool required) {
     const JsonValue* v = member(object, name, required);
     if (!v) return false;
     if (!v->isString()) {
@@ -48,15 +49,16 @@ bool ManifestReader::toInt(const JsonValue& v, int& out, int low, int high) {
         return false;
     }
     if (v.number < low || v.number > high) {
-        error(v, "value " + std::to_string((long long)v.number) + " is outside " + std::to_string(low) + ".." +
-                     std::to_string(high));
+        error(v, "value " + std::to_string((long long)v.number) + " is outside " +
+                     std::to_string(low) + ".." + std::to_string(high));
         return false;
     }
     out = int(v.number);
     return true;
 }
 
-bool ManifestReader::getInt(const JsonValue& object, const char* name, int& out, int low, int high, bool required) {
+bool ManifestReader::getInt(const JsonValue& object, const char* name, int& out, int low, int high,
+                            bool required) {
     const JsonValue* v = member(object, name, required);
     if (!v) return false;
     return toInt(*v, out, low, high);

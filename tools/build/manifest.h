@@ -24,9 +24,11 @@ struct ManifestReader {
 
     void error(const JsonValue& at, const std::string& message);
     const JsonValue* member(const JsonValue& object, const char* name, bool required = true);
-    bool getString(const JsonValue& object, const char* name, std::string& out, bool required = true);
+    bool getString(const JsonValue& object, const char* name, std::string& out,
+                   bool required = true);
     // A whole number within [low, high].
-    bool getInt(const JsonValue& object, const char* name, int& out, int low, int high, bool required = true);
+    bool getInt(const JsonValue& object, const char* name, int& out, int low, int high,
+                bool required = true);
     bool toInt(const JsonValue& v, int& out, int low, int high);
 };
 

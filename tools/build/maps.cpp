@@ -42,7 +42,9 @@ bool readTmj(const std::string& path, MapSource& out) {
     if (!m.ok || !sizeOk(path, root.line, out.width, out.height)) return false;
     const JsonValue* fileName = property(root, "file");
     if (!fileName || !fileName->isString() || !validDataName(fileName->text)) {
-        m.error(root, "the map needs a string property \"file\" naming its output (at most 13 characters)");
+        m.error(
+            root,
+            "the map needs a string property \"file\" naming its output (at most 13 characters)");
         return false;
     }
     out.file = fileName->text;
@@ -76,7 +78,9 @@ bool readTmj(const std::string& path, MapSource& out) {
                 continue;
             }
             if (layer.find("encoding") || layer.find("chunks")) {
-                m.error(layer, "save tile layers in Tiled's CSV (plain array) form, not compressed or chunked");
+                m.error(layer,
+                        "save tile layers in Tiled's CSV (plain array) form, not compressed or "
+                        "chunked");
                 continue;
             }
             const JsonValue* data = m.member(layer, "data");
@@ -95,7 +99,8 @@ bool readTmj(const std::string& path, MapSource& out) {
                 }
                 uint32_t g = uint32_t(gid);
                 if (g & 0xE0000000u) {
-                    m.error(c, "flipped or rotated tiles cannot be drawn by the engine (cell " + std::to_string(i) + ")");
+                    m.error(c, "flipped or rotated tiles cannot be drawn by the engine (cell " +
+                                   std::to_string(i) + ")");
                     break;
                 }
                 if (g == 0) continue;
@@ -123,8 +128,10 @@ bool readTmj(const std::string& path, MapSource& out) {
                     if (t && t->isString() && !t->text.empty()) {
                         char* end = nullptr;
                         long kind = std::strtol(t->text.c_str(), &end, 10);
-                        if (*end != 0) m.error(*t, "an object's class is its kind number");
-                        else a.fields.emplace_back("kind", double(kind));
+                        if (*end != 0)
+                            m.error(*t, "an object's class is its kind number");
+                        else
+                            a.fields.emplace_back("kind", double(kind));
                     }
                 }
                 if (const JsonValue* props = o.find("properties"); props && props->isArray()) {
@@ -133,7 +140,8 @@ bool readTmj(const std::string& path, MapSource& out) {
                         const JsonValue* v = p.find("value");
                         if (!n || !n->isString() || !v) continue;
                         double value = v->number;
-                        if (v->type == JsonValue::Bool) value = v->boolean ? 1 : 0;
+                        if (v->type == JsonValue::Bool)
+                            value = v->boolean ? 1 : 0;
                         else if (!v->isNumber()) {
                             m.error(p, "property '" + n->text + "' must be a number");
                             continue;
@@ -183,7 +191,8 @@ bool readGrid(const std::string& path, MapSource& out) {
         } else if (op == "tileset") {
             std::string ts, ignored;
             ls >> ts;
-            if (!readTileNames(relativeTo(path, ts), ignored, tileNames)) fail("cannot read tile names from " + ts);
+            if (!readTileNames(relativeTo(path, ts), ignored, tileNames))
+                fail("cannot read tile names from " + ts);
         } else if (op == "key") {
             std::string ch, tile;
             ls >> ch >> tile;
@@ -191,8 +200,10 @@ bool readGrid(const std::string& path, MapSource& out) {
             if (ch.size() != 1 || ch == "." || tile.empty()) {
                 fail("key CHARACTER TILE-NAME-OR-CELL-VALUE");
             } else if (parseNumber(tile, v)) {
-                if (v < 0 || v > 20000 || v != int(v)) fail("cell values are 0 to 20000");
-                else keys[ch[0]] = int(v);
+                if (v < 0 || v > 20000 || v != int(v))
+                    fail("cell values are 0 to 20000");
+                else
+                    keys[ch[0]] = int(v);
             } else if (tileNames.count(tile)) {
                 keys[ch[0]] = tileNames[tile];
             } else {
@@ -225,7 +236,8 @@ bool readGrid(const std::string& path, MapSource& out) {
             for (auto& r : rows[size_t(index)]) w = std::max(w, int(r.size()));
             if (fixedSize) {
                 if (w > out.width || h > out.height)
-                    in.failAt(start, "the layer is larger than the size " + std::to_string(out.width) + " x " +
+                    in.failAt(start, "the layer is larger than the size " +
+                                         std::to_string(out.width) + " x " +
                                          std::to_string(out.height));
                 w = out.width;
                 h = std::min(h, out.height);
@@ -233,7 +245,8 @@ bool readGrid(const std::string& path, MapSource& out) {
                 out.width = w;
                 out.height = h;
             } else if (w != out.width || h != out.height) {
-                in.failAt(start, "every layer must be " + std::to_string(out.width) + " x " + std::to_string(out.height));
+                in.failAt(start, "every layer must be " + std::to_string(out.width) + " x " +
+                                     std::to_string(out.height));
             }
             std::vector<uint16_t> cells(size_t(out.width) * size_t(out.height));
             for (int y = 0; y < h && y < out.height; ++y) {
@@ -270,8 +283,10 @@ bool readGrid(const std::string& path, MapSource& out) {
         }
     }
     if (out.file.empty()) in.failAt(1, "the grid needs a 'file NAME' line");
-    if (out.width == 0) in.failAt(1, "the grid has no layer");
-    else if (!sizeOk(path, 1, out.width, out.height)) in.ok = false;
+    if (out.width == 0)
+        in.failAt(1, "the grid has no layer");
+    else if (!sizeOk(path, 1, out.width, out.height))
+        in.ok = false;
     return in.ok;
 }
 

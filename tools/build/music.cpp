@@ -68,7 +68,8 @@ std::string trackChunk(std::vector<Event> events, long endTick) {
 // Music macro notation: c d e f g a b (+ or # sharp, - flat), then an optional length (1, 2,
 // 4, 8, 16, 32) and dots; r rest; oN octave; > and < octave up and down; lN default length;
 // vN velocity; [ ... ]N repeats; | is a bar line and ignored.
-bool parseNotes(const std::string& path, const Track& t, std::vector<Event>& events, long& endTick) {
+bool parseNotes(const std::string& path, const Track& t, std::vector<Event>& events,
+                long& endTick) {
     const std::string& s = t.notes;
     size_t i = 0;
     int octave = 4, length = 4, velocity = 96;
@@ -114,8 +115,10 @@ bool parseNotes(const std::string& path, const Track& t, std::vector<Event>& eve
             static const int base[] = {9, 11, 0, 2, 4, 5, 7};  // a b c d e f g
             int key = base[c - 'a'] + 12 * (octave + 1);
             ++i;
-            if (i < s.size() && (s[i] == '+' || s[i] == '#')) ++key, ++i;
-            else if (i < s.size() && s[i] == '-') --key, ++i;
+            if (i < s.size() && (s[i] == '+' || s[i] == '#'))
+                ++key, ++i;
+            else if (i < s.size() && s[i] == '-')
+                --key, ++i;
             long d = duration();
             if (d < 0) return fail("note lengths are 1 to 64");
             if (key < 0 || key > 127) return fail("note outside the MIDI range");
@@ -217,11 +220,17 @@ bool buildMusic(const std::string& path, Outputs& outputs) {
                     fail("track NAME then pairs: channel N, program N, volume N, pan N");
                     break;
                 }
-                if (key == "channel" && v >= 1 && v <= 16) t.channel = v - 1;
-                else if (key == "program" && v >= 1 && v <= 128) t.program = v - 1;
-                else if (key == "volume" && v >= 0 && v <= 127) t.volume = v;
-                else if (key == "pan" && v >= 0 && v <= 127) t.pan = v;
-                else fail("'" + key + " " + std::to_string(v) + "': channel 1-16, program 1-128, volume and pan 0-127");
+                if (key == "channel" && v >= 1 && v <= 16)
+                    t.channel = v - 1;
+                else if (key == "program" && v >= 1 && v <= 128)
+                    t.program = v - 1;
+                else if (key == "volume" && v >= 0 && v <= 127)
+                    t.volume = v;
+                else if (key == "pan" && v >= 0 && v <= 127)
+                    t.pan = v;
+                else
+                    fail("'" + key + " " + std::to_string(v) +
+                         "': channel 1-16, program 1-128, volume and pan 0-127");
             }
             if (t.name.empty()) fail("a track needs a name");
             tracks.push_back(t);

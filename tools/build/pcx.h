@@ -8,8 +8,8 @@
 #include "build/picture.h"
 
 // The PCX run-length code of one decoded row buffer: runs of up to 63 equal bytes become a
-// count byte (0xC0 + n) and the byte; a single byte of 0xC0 or above is written as a run of one, which every PCX reader
-// understands.
+// count byte (0xC0 + n) and the byte; a single byte of 0xC0 or above is written as a run of one,
+// which every PCX reader understands.
 void encodePcxRun(const uint8_t* bytes, size_t count, std::string& out);
 
 // The whole ".HDR" file.  Transparent pixels, and colours whose 16-bit form is 0, are stored

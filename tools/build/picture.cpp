@@ -11,7 +11,9 @@ Picture Picture::crop(int x, int y, int w, int h) const {
     return out;
 }
 
-bool keysToBlack(Rgba c) { return !c.opaque() || (c.r < 8 && c.g < 4 && c.b < 8); }
+bool keysToBlack(Rgba c) {
+    return !c.opaque() || (c.r < 8 && c.g < 4 && c.b < 8);
+}
 
 uint16_t pixel565(Rgba c) {
     if (!c.opaque()) return 0;
@@ -24,10 +26,14 @@ bool parseColour(const std::string& text, Rgba& out) {
     for (size_t i = 1; i < 7; ++i) {
         char c = text[i];
         v <<= 4;
-        if (c >= '0' && c <= '9') v |= unsigned(c - '0');
-        else if (c >= 'a' && c <= 'f') v |= unsigned(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F') v |= unsigned(c - 'A' + 10);
-        else return false;
+        if (c >= '0' && c <= '9')
+            v |= unsigned(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            v |= unsigned(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            v |= unsigned(c - 'A' + 10);
+        else
+            return false;
     }
     out = Rgba{uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), 255};
     return true;

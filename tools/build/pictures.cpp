@@ -27,7 +27,8 @@ bool buildPictures(const std::string& path, Outputs& outputs) {
         std::string file, reference;
         if (!m.getString(item, "file", file) || !m.getString(item, "picture", reference)) continue;
         size_t dot = file.find('.');
-        std::string base = file.substr(0, dot), ext = dot == std::string::npos ? "" : lower(file.substr(dot + 1));
+        std::string base = file.substr(0, dot),
+                    ext = dot == std::string::npos ? "" : lower(file.substr(dot + 1));
         // The engine reads the picture "X.BMP" from X.HDR, so either spelling names the same file.
         if (ext == "bmp") ext = "hdr";
         if ((ext != "hdr" && ext != "img") || base.empty() || base.size() > 69) {
@@ -43,8 +44,10 @@ bool buildPictures(const std::string& path, Outputs& outputs) {
             m.error(item, "pictures are 1x1 to 4096x4096");
             continue;
         }
-        if (ext == "hdr") outputs.push_back({"DATA/" + base + ".HDR", encodeHdr(p)});
-        else outputs.push_back({"DATA/" + file, encodeRawImage(p)});
+        if (ext == "hdr")
+            outputs.push_back({"DATA/" + base + ".HDR", encodeHdr(p)});
+        else
+            outputs.push_back({"DATA/" + file, encodeRawImage(p)});
     }
     return m.ok;
 }

@@ -45,7 +45,8 @@ struct Clip {
 };
 Clip clip(const Picture& p, int x, int y, int w, int h) {
     long x1 = std::min<long>(long(x) + w, p.width), y1 = std::min<long>(long(y) + h, p.height);
-    return Clip{std::max(0, x), std::max(0, y), int(std::max<long>(x1, 0)), int(std::max<long>(y1, 0))};
+    return Clip{std::max(0, x), std::max(0, y), int(std::max<long>(x1, 0)),
+                int(std::max<long>(y1, 0))};
 }
 
 constexpr long kMaxPicturePixels = 4096L * 4096L;
@@ -167,8 +168,10 @@ struct Runner {
                 for (size_t i = 1; i < w.size(); ++i) {
                     std::string expanded;
                     for (char c : body) {
-                        if (c == '$') expanded += w[i];
-                        else expanded += c;
+                        if (c == '$')
+                            expanded += w[i];
+                        else
+                            expanded += c;
                     }
                     run(expanded, forLine + 1);
                 }
@@ -234,12 +237,15 @@ struct Runner {
             } else if (op == "png") {
                 if (w.size() != 3) return error("png NAME FILE.png");
                 Picture p;
-                if (resolvePicture(path, line, w[2], p)) art.pictures[w[1]] = std::move(p);
-                else ok = false;
+                if (resolvePicture(path, line, w[2], p))
+                    art.pictures[w[1]] = std::move(p);
+                else
+                    ok = false;
             } else if (op == "canvas") {
                 int v[2];
                 if (!ints(w, 2, 2, v)) return;
-                if (v[0] < 1 || v[1] < 1 || v[0] > 4096 || v[1] > 4096) return error("canvas size must be 1 to 4096");
+                if (v[0] < 1 || v[1] < 1 || v[0] > 4096 || v[1] > 4096)
+                    return error("canvas size must be 1 to 4096");
                 Picture p(v[0], v[1]);
                 if (w.size() > 4) {
                     Rgba c;
@@ -255,7 +261,8 @@ struct Runner {
                 int v[4];
                 if (w.size() != 7 || !ints(w, 3, 4, v)) return error("crop NAME SOURCE X Y W H");
                 Picture* src = picture(w[2]);
-                if (v[2] < 1 || v[3] < 1 || v[2] > 4096 || v[3] > 4096) return error("crop sizes are 1 to 4096");
+                if (v[2] < 1 || v[3] < 1 || v[2] > 4096 || v[3] > 4096)
+                    return error("crop sizes are 1 to 4096");
                 if (src) art.pictures[w[1]] = src->crop(v[0], v[1], v[2], v[3]);
             } else if (op == "paste") {
                 int v[2];
@@ -289,7 +296,8 @@ struct Runner {
                                  p->pixels.begin() + size_t(y + 1) * p->width);
             } else if (op == "scale") {
                 int v[1];
-                if (w.size() != 3 || !ints(w, 2, 1, v) || v[0] < 1 || v[0] > 16) return error("scale NAME 1..16");
+                if (w.size() != 3 || !ints(w, 2, 1, v) || v[0] < 1 || v[0] > 16)
+                    return error("scale NAME 1..16");
                 Picture* p = picture(w[1]);
                 if (!p) return;
                 if (long(p->width) * v[0] * long(p->height) * v[0] > kMaxPicturePixels)
@@ -299,7 +307,8 @@ struct Runner {
                     for (int x = 0; x < out.width; ++x) out.set(x, y, p->at(x / v[0], y / v[0]));
                 *p = std::move(out);
             } else if (op == "recolour") {
-                if (w.size() < 4 || w.size() % 2 != 0) return error("recolour NAME FROM TO [FROM TO ...]");
+                if (w.size() < 4 || w.size() % 2 != 0)
+                    return error("recolour NAME FROM TO [FROM TO ...]");
                 Picture* p = picture(w[1]);
                 if (!p) return;
                 std::vector<std::pair<Rgba, Rgba>> map;
@@ -310,7 +319,8 @@ struct Runner {
                 }
                 for (Rgba& px : p->pixels)
                     for (auto& m : map)
-                        if (px.opaque() && px.r == m.first.r && px.g == m.first.g && px.b == m.first.b) {
+                        if (px.opaque() && px.r == m.first.r && px.g == m.first.g &&
+                            px.b == m.first.b) {
                             px = m.second;
                             break;
                         }
@@ -323,14 +333,16 @@ struct Runner {
                 for (int y = 0; y < p->height; ++y)
                     for (int x = 0; x < p->width; ++x) {
                         if (src.at(x, y).opaque()) continue;
-                        if (src.at(x - 1, y).opaque() || src.at(x + 1, y).opaque() || src.at(x, y - 1).opaque() ||
-                            src.at(x, y + 1).opaque())
+                        if (src.at(x - 1, y).opaque() || src.at(x + 1, y).opaque() ||
+                            src.at(x, y - 1).opaque() || src.at(x, y + 1).opaque())
                             p->set(x, y, c);
                     }
             } else if (op == "rect" || op == "disc" || op == "ring") {
                 int v[4];
                 size_t n = op == "rect" ? 4 : 3;
-                if (w.size() != 3 + n || !ints(w, 2, n, v)) return error(op + (op == "rect" ? " NAME X Y W H COLOUR" : " NAME CX CY R COLOUR"));
+                if (w.size() != 3 + n || !ints(w, 2, n, v))
+                    return error(op +
+                                 (op == "rect" ? " NAME X Y W H COLOUR" : " NAME CX CY R COLOUR"));
                 Picture* p = picture(w[1]);
                 Rgba c;
                 if (!p || !colour(w[2 + n], c)) return;
@@ -352,7 +364,8 @@ struct Runner {
                 }
             } else if (op == "gradient") {
                 int v[4];
-                if (w.size() != 8 || !ints(w, 2, 4, v)) return error("gradient NAME X Y W H TOP BOTTOM");
+                if (w.size() != 8 || !ints(w, 2, 4, v))
+                    return error("gradient NAME X Y W H TOP BOTTOM");
                 Picture* p = picture(w[1]);
                 Rgba top, bottom;
                 if (!p || !colour(w[6], top) || !colour(w[7], bottom)) return;
@@ -376,14 +389,17 @@ struct Runner {
                 for (int y = k.y0; y < k.y1; ++y)
                     for (int x = k.x0; x < k.x1; ++x) {
                         state = state * 1664525u + 1013904223u;
-                        if (int((state >> 16) % 100) < v[4] && p->at(x, y).opaque()) p->set(x, y, c);
+                        if (int((state >> 16) % 100) < v[4] && p->at(x, y).opaque())
+                            p->set(x, y, c);
                     }
             } else if (op == "text") {
                 // text NAME X Y PREFIX STRING [SPACING]: pastes pictures PREFIX + character
                 int v[2];
-                if (w.size() < 6 || !ints(w, 2, 2, v)) return error("text NAME X Y GLYPH-PREFIX STRING [SPACING]");
+                if (w.size() < 6 || !ints(w, 2, 2, v))
+                    return error("text NAME X Y GLYPH-PREFIX STRING [SPACING]");
                 int spacing = 1;
-                if (w.size() > 6 && !toInt(w[6], spacing)) return error("spacing must be a whole number");
+                if (w.size() > 6 && !toInt(w[6], spacing))
+                    return error("spacing must be a whole number");
                 Picture* dst = picture(w[1]);
                 if (!dst) return;
                 int x = v[0];
@@ -443,7 +459,8 @@ const PixelArt* loadPixelArt(const std::string& path) {
     return result;
 }
 
-bool resolvePicture(const std::string& fromFile, int line, const std::string& reference, Picture& out) {
+bool resolvePicture(const std::string& fromFile, int line, const std::string& reference,
+                    Picture& out) {
     size_t colon = reference.rfind(':');
     if (colon != std::string::npos && colon > 0) {
         std::string file = relativeTo(fromFile, reference.substr(0, colon));
@@ -475,4 +492,6 @@ bool resolvePicture(const std::string& fromFile, int line, const std::string& re
     return true;
 }
 
-void clearPixelArtCache() { cache.clear(); }
+void clearPixelArtCache() {
+    cache.clear();
+}

@@ -21,7 +21,8 @@ const PixelArt* loadPixelArt(const std::string& path);
 
 // A picture reference as manifests write it: "art/x.pix:name" (pixel art) or "art/x.png"
 // (the whole PNG), relative to `fromFile`.  Errors are reported against fromFile:line.
-bool resolvePicture(const std::string& fromFile, int line, const std::string& reference, Picture& out);
+bool resolvePicture(const std::string& fromFile, int line, const std::string& reference,
+                    Picture& out);
 
 // Forgets cached programs (the tests build several trees in one process).
 void clearPixelArtCache();

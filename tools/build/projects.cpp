@@ -7,8 +7,8 @@
 #include "build/diagnostics.h"
 #include "build/maps.h"
 #include "build/records.h"
-#include "build/sources.h"
 #include "build/script_check.h"
+#include "build/sources.h"
 #include "common/encoding.h"
 
 namespace {
@@ -19,7 +19,8 @@ constexpr size_t kMaxScript = 510000;
 
 // The data name a referenced source produces: the "file" member of a JSON manifest, the
 // "file" line of a grid map, the "file" property of a Tiled map; a plain name is used as it is.
-bool outputNameOf(const std::string& fromFile, const JsonValue& at, const std::string& reference, std::string& name) {
+bool outputNameOf(const std::string& fromFile, const JsonValue& at, const std::string& reference,
+                  std::string& name) {
     if (endsWith(reference, ".tmj") || endsWith(reference, ".grid")) {
         MapSource map;
         if (!readMapSource(relativeTo(fromFile, reference), map)) return false;
@@ -34,7 +35,10 @@ bool outputNameOf(const std::string& fromFile, const JsonValue& at, const std::s
         return m.getString(v, "file", name);
     }
     if (!validDataName(reference)) {
-        diagnostics.error(fromFile, at.line, "'" + reference + "' is neither a source file nor a data name of at most 13 characters");
+        diagnostics.error(
+            fromFile, at.line,
+            "'" + reference +
+                "' is neither a source file nor a data name of at most 13 characters");
         return false;
     }
     name = reference;
@@ -43,7 +47,8 @@ bool outputNameOf(const std::string& fromFile, const JsonValue& at, const std::s
 
 }  // namespace
 
-bool convertScript(const std::string& path, const std::string& utf8, std::string& cp949, std::vector<int>& sourceLine) {
+bool convertScript(const std::string& path, const std::string& utf8, std::string& cp949,
+                   std::vector<int>& sourceLine) {
     std::istringstream ss(utf8);
     std::string line;
     int n = 0;
@@ -87,13 +92,17 @@ bool buildProject(const std::string& path, Outputs& outputs) {
     bool havePalette = m.getString(root, "palette", palette, false);
     const JsonValue* sprites = m.member(root, "sprites");
     if (!m.ok) return false;
-    if (!validDataName(file)) m.error(*root.find("file"), "\"file\" must be a name like NAME.PRJ of at most 13 characters");
-    if (havePalette && !validDataName(palette)) m.error(*root.find("palette"), "\"palette\" must be a name of at most 13 characters");
+    if (!validDataName(file))
+        m.error(*root.find("file"),
+                "\"file\" must be a name like NAME.PRJ of at most 13 characters");
+    if (havePalette && !validDataName(palette))
+        m.error(*root.find("palette"), "\"palette\" must be a name of at most 13 characters");
 
     std::string out;
     std::string name;
     if (outputNameOf(path, *root.find("tileset"), tileset, name)) {
-        if (!appendName(out, name, 14)) m.error(*root.find("tileset"), "tile-set name longer than 13 characters");
+        if (!appendName(out, name, 14))
+            m.error(*root.find("tileset"), "tile-set name longer than 13 characters");
     } else {
         m.ok = false;
     }
@@ -101,8 +110,10 @@ bool buildProject(const std::string& path, Outputs& outputs) {
     std::string mapPath = relativeTo(path, map);
     bool mapIsSource = endsWith(map, ".tmj") || endsWith(map, ".grid");
     if (mapIsSource) {
-        if (readMapSource(mapPath, mapSource)) appendName(out, mapSource.file, 14);
-        else m.ok = false;
+        if (readMapSource(mapPath, mapSource))
+            appendName(out, mapSource.file, 14);
+        else
+            m.ok = false;
     } else if (validDataName(map)) {
         appendName(out, map, 14);
     } else {
@@ -120,14 +131,17 @@ bool buildProject(const std::string& path, Outputs& outputs) {
             appendName(out, "", 14);
             continue;
         }
-        if (outputNameOf(path, s, s.text, name)) appendName(out, name, 14);
-        else m.ok = false;
+        if (outputNameOf(path, s, s.text, name))
+            appendName(out, name, 14);
+        else
+            m.ok = false;
     }
 
     // Objects: those of the map first (record 0 is the player), then the manifest's own.
     std::vector<AuthoredObject> objects = mapSource.objects;
     if (const JsonValue* extra = root.find("objects")) {
-        if (!extra->isArray()) m.error(*extra, "\"objects\" is a list of objects");
+        if (!extra->isArray())
+            m.error(*extra, "\"objects\" is a list of objects");
         else
             for (const JsonValue& o : extra->items) {
                 AuthoredObject a;

@@ -20,15 +20,24 @@ struct DoubleField {
 
 // The record fields an author may set, by their names.
 const IntField kIntFields[] = {
-    {"kind", &ObjectRecord::kind},           {"spriteSet", &ObjectRecord::spriteSet},
-    {"frame", &ObjectRecord::frame},         {"rangeLeft", &ObjectRecord::rangeLeft},
-    {"rangeTop", &ObjectRecord::rangeTop},   {"rangeRight", &ObjectRecord::rangeRight},
-    {"rangeBottom", &ObjectRecord::rangeBottom}, {"action", &ObjectRecord::action},
-    {"step", &ObjectRecord::step},           {"mode", &ObjectRecord::mode},
-    {"attribute", &ObjectRecord::attribute}, {"param", &ObjectRecord::param},
-    {"moveX", &ObjectRecord::moveX},         {"visible", &ObjectRecord::visible},
-    {"hitState", &ObjectRecord::hitState},   {"counter", &ObjectRecord::counter},
-    {"aux", &ObjectRecord::aux},             {"facing", &ObjectRecord::facing},
+    {"kind", &ObjectRecord::kind},
+    {"spriteSet", &ObjectRecord::spriteSet},
+    {"frame", &ObjectRecord::frame},
+    {"rangeLeft", &ObjectRecord::rangeLeft},
+    {"rangeTop", &ObjectRecord::rangeTop},
+    {"rangeRight", &ObjectRecord::rangeRight},
+    {"rangeBottom", &ObjectRecord::rangeBottom},
+    {"action", &ObjectRecord::action},
+    {"step", &ObjectRecord::step},
+    {"mode", &ObjectRecord::mode},
+    {"attribute", &ObjectRecord::attribute},
+    {"param", &ObjectRecord::param},
+    {"moveX", &ObjectRecord::moveX},
+    {"visible", &ObjectRecord::visible},
+    {"hitState", &ObjectRecord::hitState},
+    {"counter", &ObjectRecord::counter},
+    {"aux", &ObjectRecord::aux},
+    {"facing", &ObjectRecord::facing},
     {"animMode", &ObjectRecord::animMode},
 };
 const DoubleField kDoubleFields[] = {
@@ -62,7 +71,9 @@ double valueOf(const AuthoredObject& o, const char* name, double fallback) {
 
 }  // namespace
 
-bool isRecordField(const std::string& name) { return intField(name) || doubleField(name); }
+bool isRecordField(const std::string& name) {
+    return intField(name) || doubleField(name);
+}
 
 bool encodeRecord(const AuthoredObject& object, std::string& out) {
     bool ok = true;
@@ -79,7 +90,8 @@ bool encodeRecord(const AuthoredObject& object, std::string& out) {
         } else if (!doubleField(name)) {
             fail("'" + name + "' is not an object record field");
         }
-        if (name == "spriteSet" && (value < 0 || value > 99)) fail("'spriteSet' must be a slot from 0 to 99");
+        if (name == "spriteSet" && (value < 0 || value > 99))
+            fail("'spriteSet' must be a slot from 0 to 99");
         if (name == "facing" && value != 0 && value != 1) fail("'facing' is 0 (right) or 1 (left)");
     }
     if (!haveKind) fail("an object needs a 'kind'");
@@ -88,13 +100,16 @@ bool encodeRecord(const AuthoredObject& object, std::string& out) {
     // A record starts as a spawn of its kind would make it; the author's fields then override.
     static std::unique_ptr<ObjectTable> table = std::make_unique<ObjectTable>();
     table->count = 0;
-    ObjectRecord* r = spawnObject(*table, int32_t(valueOf(object, "kind", 0)), valueOf(object, "x", 0),
-                                  valueOf(object, "y", 0), int32_t(valueOf(object, "spriteSet", 0)),
-                                  int32_t(valueOf(object, "action", 0)), int32_t(valueOf(object, "step", 0)),
-                                  int32_t(valueOf(object, "facing", 0)));
+    ObjectRecord* r =
+        spawnObject(*table, int32_t(valueOf(object, "kind", 0)), valueOf(object, "x", 0),
+                    valueOf(object, "y", 0), int32_t(valueOf(object, "spriteSet", 0)),
+                    int32_t(valueOf(object, "action", 0)), int32_t(valueOf(object, "step", 0)),
+                    int32_t(valueOf(object, "facing", 0)));
     for (const auto& [name, value] : object.fields) {
-        if (const IntField* f = intField(name)) r->*(f->member) = int32_t(value);
-        else if (const DoubleField* d = doubleField(name)) r->*(d->member) = value;
+        if (const IntField* f = intField(name))
+            r->*(f->member) = int32_t(value);
+        else if (const DoubleField* d = doubleField(name))
+            r->*(d->member) = value;
     }
     char bytes[sizeof(ObjectRecord)];
     std::memcpy(bytes, r, sizeof bytes);

@@ -6,7 +6,8 @@
 #include "common/encoding.h"
 #include "script/compiler.h"
 
-bool checkScript(const std::string& path, const std::string& cp949, const std::vector<int>& sourceLine) {
+bool checkScript(const std::string& path, const std::string& cp949,
+                 const std::vector<int>& sourceLine) {
     // Compile as a top-level project load would: no variables from an earlier script.
     resetScriptProgram();
     clearVariables();
@@ -15,7 +16,9 @@ bool checkScript(const std::string& path, const std::string& cp949, const std::v
     if (result == 1 && !listing->hasError) return true;
     const CompileListing::Error& e = listing->error;
     int converted = e.sourceLine;  // line of the converted text; comments and blanks are gone
-    int line = converted >= 1 && size_t(converted) <= sourceLine.size() ? sourceLine[size_t(converted - 1)] : 0;
+    int line = converted >= 1 && size_t(converted) <= sourceLine.size()
+                   ? sourceLine[size_t(converted - 1)]
+                   : 0;
     std::string message = e.message ? cp949ToUtf8(e.message) : "the script does not compile";
     std::string text = e.line;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();

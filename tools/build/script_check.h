@@ -7,4 +7,5 @@
 
 // `cp949` is the converted script (CR LF lines); `sourceLine[i]` is the source line of the
 // i-th non-blank line.  Reports `path:line: message` and returns false on an error.
-bool checkScript(const std::string& path, const std::string& cp949, const std::vector<int>& sourceLine);
+bool checkScript(const std::string& path, const std::string& cp949,
+                 const std::vector<int>& sourceLine);

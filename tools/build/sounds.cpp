@@ -29,9 +29,12 @@ std::vector<int16_t> synthesise(const SynthParams& p) {
         rng = rng * 1103515245u + 12345u;
         double white = double((rng >> 16) & 0x7FFF) / 16383.5 - 1.0;
         double v;
-        if (p.wave == "sine") v = std::sin(2 * M_PI * phase);
-        else if (p.wave == "triangle") v = 4 * std::fabs(phase - 0.5) - 1;
-        else if (p.wave == "saw") v = 2 * phase - 1;
+        if (p.wave == "sine")
+            v = std::sin(2 * M_PI * phase);
+        else if (p.wave == "triangle")
+            v = 4 * std::fabs(phase - 0.5) - 1;
+        else if (p.wave == "saw")
+            v = 2 * phase - 1;
         else if (p.wave == "noise") {
             heldPhase += pitch / kSynthRate;
             if (heldPhase >= 1 || i == 0) {
@@ -39,7 +42,8 @@ std::vector<int16_t> synthesise(const SynthParams& p) {
                 held = white;
             }
             v = held;
-        } else v = phase < p.duty ? 1 : -1;
+        } else
+            v = phase < p.duty ? 1 : -1;
         v = v * (1 - p.noise) + white * p.noise;
         double env = 1;
         if (p.attack > 0 && t < p.attack) env = t / p.attack;
@@ -105,7 +109,8 @@ bool buildSounds(const std::string& path, Outputs& outputs) {
                 in.failAt(soundLine, "cannot read " + file);
                 return;
             }
-            if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
+            if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 ||
+                bytes.compare(8, 4, "WAVE") != 0) {
                 diagnostics.error(file, 0, "not a RIFF WAVE file");
                 in.ok = false;
                 return;
@@ -153,8 +158,10 @@ bool buildSounds(const std::string& path, Outputs& outputs) {
         bool numeric = true;
         for (size_t i = 1; i < w.size(); ++i) {
             double d;
-            if (number(w[i], d)) v.push_back(d);
-            else numeric = false;
+            if (number(w[i], d))
+                v.push_back(d);
+            else
+                numeric = false;
         }
         auto need = [&](size_t k) {
             if (!numeric || v.size() != k) {
@@ -167,11 +174,15 @@ bool buildSounds(const std::string& path, Outputs& outputs) {
             static const char* shapes[] = {"sine", "square", "triangle", "saw", "noise"};
             bool known = false;
             for (const char* s : shapes) known = known || (w.size() == 2 && w[1] == s);
-            if (!known) fail("wave sine | square | triangle | saw | noise");
-            else p.wave = w[1];
+            if (!known)
+                fail("wave sine | square | triangle | saw | noise");
+            else
+                p.wave = w[1];
         } else if (w[0] == "copy") {
-            if (w.size() != 2) fail("copy FILE.wav");
-            else copyFrom = w[1];
+            if (w.size() != 2)
+                fail("copy FILE.wav");
+            else
+                copyFrom = w[1];
         } else if (w[0] == "duration") {
             if (need(1)) p.duration = v[0];
         } else if (w[0] == "attack") {
@@ -179,8 +190,10 @@ bool buildSounds(const std::string& path, Outputs& outputs) {
         } else if (w[0] == "release") {
             if (need(1)) p.release = v[0];
         } else if (w[0] == "pitch") {
-            if (numeric && v.size() == 1) p.startPitch = p.endPitch = v[0];
-            else if (need(2)) p.startPitch = v[0], p.endPitch = v[1];
+            if (numeric && v.size() == 1)
+                p.startPitch = p.endPitch = v[0];
+            else if (need(2))
+                p.startPitch = v[0], p.endPitch = v[1];
         } else if (w[0] == "noise") {
             if (need(1)) p.noise = std::max(0.0, std::min(1.0, v[0]));
         } else if (w[0] == "volume") {
@@ -190,7 +203,8 @@ bool buildSounds(const std::string& path, Outputs& outputs) {
         } else if (w[0] == "vibrato") {
             if (need(2)) p.vibratoRate = v[0], p.vibratoDepth = v[1];
         } else if (w[0] == "arpeggio") {
-            if (!numeric || v.size() < 2) fail("arpeggio RATE SEMITONES...");
+            if (!numeric || v.size() < 2)
+                fail("arpeggio RATE SEMITONES...");
             else {
                 p.arpeggioRate = v[0];
                 p.arpeggio.assign(v.begin() + 1, v.end());

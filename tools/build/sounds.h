@@ -10,16 +10,16 @@
 #include "build/manifest.h"
 
 struct SynthParams {
-    std::string wave = "square";  // sine, square, triangle, saw, noise
-    double duration = 0.2;        // seconds
-    double attack = 0.005;        // seconds to full volume
-    double release = 0.1;         // seconds of fade at the end
-    double startPitch = 440, endPitch = 440;  // Hz, swept exponentially
-    double noise = 0;             // 0..1 of white noise mixed in
-    double volume = 0.6;          // 0..1
-    double duty = 0.5;            // square waves
+    std::string wave = "square";               // sine, square, triangle, saw, noise
+    double duration = 0.2;                     // seconds
+    double attack = 0.005;                     // seconds to full volume
+    double release = 0.1;                      // seconds of fade at the end
+    double startPitch = 440, endPitch = 440;   // Hz, swept exponentially
+    double noise = 0;                          // 0..1 of white noise mixed in
+    double volume = 0.6;                       // 0..1
+    double duty = 0.5;                         // square waves
     double vibratoRate = 0, vibratoDepth = 0;  // Hz, fraction of the pitch
-    std::vector<int> arpeggio;    // semitone offsets cycled at arpeggioRate
+    std::vector<int> arpeggio;                 // semitone offsets cycled at arpeggioRate
     double arpeggioRate = 0;
 };
 

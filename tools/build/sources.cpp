@@ -22,9 +22,15 @@ bool readSource(const std::string& path, std::string& contents) {
     return true;
 }
 
-void beginDependencies() { dependencies.clear(); }
-const std::set<std::string>& currentDependencies() { return dependencies; }
-void addDependency(const std::string& path) { dependencies.insert(path); }
+void beginDependencies() {
+    dependencies.clear();
+}
+const std::set<std::string>& currentDependencies() {
+    return dependencies;
+}
+void addDependency(const std::string& path) {
+    dependencies.insert(path);
+}
 
 std::string directoryOf(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -55,7 +61,9 @@ bool LineReader::next(std::string& out) {
     return true;
 }
 
-void LineReader::fail(const std::string& message) { failAt(line, message); }
+void LineReader::fail(const std::string& message) {
+    failAt(line, message);
+}
 
 void LineReader::failAt(int atLine, const std::string& message) {
     diagnostics.error(path, atLine, message);

@@ -37,7 +37,7 @@ struct LineReader {
     void fail(const std::string& message);
     void failAt(int atLine, const std::string& message);
 
-private:
+  private:
     std::string text_;
     size_t pos_ = 0;
 };

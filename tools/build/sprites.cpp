@@ -99,7 +99,8 @@ bool buildSpriteSet(const std::string& path, Outputs& outputs) {
     m.getInt(root, "kind", kind, 0, 2);
     m.getString(root, "anchor", defaultAnchor, false);
     if (!file.empty() && (!validDataName(file) || file.find('.') == std::string::npos))
-        m.error(*root.find("file"), "\"file\" must be a name like NAME.SPR of at most 13 characters");
+        m.error(*root.find("file"),
+                "\"file\" must be a name like NAME.SPR of at most 13 characters");
     // The engine loads an image set's sheet by the extension of its name: "bmp" reads
     // NAME.HDR, "img" the raw file itself; any other name would leave the set without frames.
     std::string imageKind;
@@ -108,7 +109,8 @@ bool buildSpriteSet(const std::string& path, Outputs& outputs) {
         for (size_t i = dot + 1; dot != std::string::npos && i < image.size() && i < dot + 4; ++i)
             imageKind += char(std::tolower((unsigned char)image[i]));
         if (!validDataName(image) || (imageKind != "bmp" && imageKind != "img"))
-            m.error(*root.find("image"), "\"image\" must be NAME.BMP or NAME.img, at most 13 characters");
+            m.error(*root.find("image"),
+                    "\"image\" must be NAME.BMP or NAME.img, at most 13 characters");
     }
     const JsonValue* frames = m.member(root, "frames");
     const JsonValue* actions = m.member(root, "actions");
@@ -151,15 +153,18 @@ bool buildSpriteSet(const std::string& path, Outputs& outputs) {
                 continue;
             }
             bool good = true;
-            for (int i = 0; i < 4; ++i) good = m.toInt(rect->items[size_t(i)], r[i], 0, 8192) && good;
+            for (int i = 0; i < 4; ++i)
+                good = m.toInt(rect->items[size_t(i)], r[i], 0, 8192) && good;
             if (!good) continue;
-            if (r[2] < 1 || r[3] < 1 || r[0] + r[2] > f.picture.width || r[1] + r[3] > f.picture.height) {
+            if (r[2] < 1 || r[3] < 1 || r[0] + r[2] > f.picture.width ||
+                r[1] + r[3] > f.picture.height) {
                 m.error(*rect, "\"rect\" lies outside the picture");
                 continue;
             }
             f.picture = f.picture.crop(r[0], r[1], r[2], r[3]);
         }
-        if (f.picture.width < 1 || f.picture.height < 1 || f.picture.width > 640 || f.picture.height > 480) {
+        if (f.picture.width < 1 || f.picture.height < 1 || f.picture.width > 640 ||
+            f.picture.height > 480) {
             m.error(v, "frame '" + name + "' must be 1x1 to 640x480 pixels");
             continue;
         }
@@ -168,7 +173,8 @@ bool buildSpriteSet(const std::string& path, Outputs& outputs) {
             m.toInt(anchorValue->items[0], f.anchorX, -1000, 1000);
             m.toInt(anchorValue->items[1], f.anchorY, -1000, 1000);
         } else if (!anchorFor(anchorStyle, f.picture, f.anchorX, f.anchorY)) {
-            m.error(anchorValue ? *anchorValue : v, "anchor must be \"bottom\", \"centre\", \"top-left\" or [x, y]");
+            m.error(anchorValue ? *anchorValue : v,
+                    "anchor must be \"bottom\", \"centre\", \"top-left\" or [x, y]");
             continue;
         }
         byName[name] = int(list.size());
@@ -177,7 +183,8 @@ bool buildSpriteSet(const std::string& path, Outputs& outputs) {
     // "include": ["file.pix:prefix*"] adds every picture of a program whose name starts with
     // the prefix, in name order, each a frame of that name with the set's anchor.
     if (const JsonValue* include = root.find("include")) {
-        if (!include->isArray()) m.error(*include, "\"include\" is a list of \"file.pix:prefix*\"");
+        if (!include->isArray())
+            m.error(*include, "\"include\" is a list of \"file.pix:prefix*\"");
         else
             for (const JsonValue& inc : include->items) {
                 size_t colon = inc.text.rfind(':');
@@ -216,7 +223,8 @@ bool buildSpriteSet(const std::string& path, Outputs& outputs) {
     if (list.size() > size_t(kMaxFrames)) m.error(*frames, "more than 1000 frames");
     std::vector<std::string> substitutes;
     if (const JsonValue* sub = root.find("substitute")) {
-        if (!sub->isArray()) m.error(*sub, "\"substitute\" is a list of texts");
+        if (!sub->isArray())
+            m.error(*sub, "\"substitute\" is a list of texts");
         else
             for (const JsonValue& v : sub->items) substitutes.push_back(v.text);
     }
@@ -244,12 +252,15 @@ bool buildSpriteSet(const std::string& path, Outputs& outputs) {
             if (*end != 0 || number < 0 || number >= kMaxActions) good = false;
             numbers.push_back(number);
         }
-        if (!good || numbers.empty() || (numbers.size() > 1 && numbers.size() != substitutes.size())) {
-            m.error(v, "action \"" + key + "\" must be a number from 0 to 99, or one per \"substitute\" text");
+        if (!good || numbers.empty() ||
+            (numbers.size() > 1 && numbers.size() != substitutes.size())) {
+            m.error(v, "action \"" + key +
+                           "\" must be a number from 0 to 99, or one per \"substitute\" text");
             continue;
         }
         for (size_t i = 0; i < numbers.size(); ++i)
-            expanded.emplace_back(int(numbers[i]), numbers.size() > 1 ? substitutes[i] : std::string(), &v);
+            expanded.emplace_back(int(numbers[i]),
+                                  numbers.size() > 1 ? substitutes[i] : std::string(), &v);
     }
     for (const auto& [number, substitute, vp] : expanded) {
         const JsonValue& v = *vp;
@@ -315,7 +326,8 @@ bool buildSpriteSet(const std::string& path, Outputs& outputs) {
         sheet = Picture(sheetWidth, std::max(1, y + rowHeight));
         for (const Frame& f : list)
             for (int j = 0; j < f.picture.height; ++j)
-                for (int i = 0; i < f.picture.width; ++i) sheet.set(f.left + i, f.top + j, f.picture.at(i, j));
+                for (int i = 0; i < f.picture.width; ++i)
+                    sheet.set(f.left + i, f.top + j, f.picture.at(i, j));
     }
 
     std::string spr;

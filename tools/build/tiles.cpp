@@ -19,7 +19,8 @@ struct TileEntry {
     int line = 0;
 };
 
-bool readTiles(const std::string& path, const JsonValue& root, ManifestReader& m, std::vector<TileEntry>& tiles) {
+bool readTiles(const std::string& path, const JsonValue& root, ManifestReader& m,
+               std::vector<TileEntry>& tiles) {
     const JsonValue* list = m.member(root, "tiles");
     if (!list) return false;
     if (!list->isArray()) {
@@ -30,11 +31,14 @@ bool readTiles(const std::string& path, const JsonValue& root, ManifestReader& m
         TileEntry e;
         e.line = t.line;
         if (!t.isObject()) {
-            m.error(t, "a tile is an object with \"terrain\", \"transparent\" and a \"picture\" or \"name\"");
+            m.error(t,
+                    "a tile is an object with \"terrain\", \"transparent\" and a \"picture\" or "
+                    "\"name\"");
             continue;
         }
         m.getInt(t, "terrain", e.terrain, 0, 255, false);
-        if (!validTerrainClass(e.terrain)) m.error(*t.find("terrain"), "terrain class must be 0, 1, 2, 3, 4, 5 or 10");
+        if (!validTerrainClass(e.terrain))
+            m.error(*t.find("terrain"), "terrain class must be 0, 1, 2, 3, 4, 5 or 10");
         if (const JsonValue* tr = t.find("transparent")) {
             if (tr->type != JsonValue::Bool) m.error(*tr, "\"transparent\" is true or false");
             e.transparent = tr->boolean;
@@ -50,9 +54,12 @@ bool readTiles(const std::string& path, const JsonValue& root, ManifestReader& m
 
 }  // namespace
 
-bool validTerrainClass(int terrain) { return (terrain >= 0 && terrain <= 5) || terrain == 10; }
+bool validTerrainClass(int terrain) {
+    return (terrain >= 0 && terrain <= 5) || terrain == 10;
+}
 
-bool readTileNames(const std::string& path, std::string& file, std::map<std::string, int>& cellByName) {
+bool readTileNames(const std::string& path, std::string& file,
+                   std::map<std::string, int>& cellByName) {
     JsonValue root;
     if (!readJsonFile(path, root)) return false;
     ManifestReader m{path};
@@ -76,8 +83,11 @@ bool buildTileSet(const std::string& path, Outputs& outputs) {
     m.getInt(root, "tileHeight", tileHeight, 1, 256, false);
     m.getInt(root, "columns", columns, 1, 256, false);
     bool haveSheet = m.getString(root, "sheet", sheetRef, false);
-    if (!file.empty() && !validDataName(file)) m.error(*root.find("file"), "\"file\" must be a name of at most 13 characters");
-    if (!image.empty() && !validDataName(image)) m.error(*root.find("image"), "\"image\" must be a name like NAME.BMP of at most 13 characters");
+    if (!file.empty() && !validDataName(file))
+        m.error(*root.find("file"), "\"file\" must be a name of at most 13 characters");
+    if (!image.empty() && !validDataName(image))
+        m.error(*root.find("image"),
+                "\"image\" must be a name like NAME.BMP of at most 13 characters");
     std::vector<TileEntry> tiles;
     if (!readTiles(path, root, m, tiles) || !m.ok) return false;
 
@@ -87,8 +97,9 @@ bool buildTileSet(const std::string& path, Outputs& outputs) {
         int perRow = sheet.width / tileWidth;
         int capacity = perRow * (sheet.height / tileHeight);
         if (int(tiles.size()) > capacity) {
-            m.error(*root.find("tiles"), "the sheet holds " + std::to_string(capacity) + " tiles but " +
-                                            std::to_string(tiles.size()) + " are described");
+            m.error(*root.find("tiles"), "the sheet holds " + std::to_string(capacity) +
+                                             " tiles but " + std::to_string(tiles.size()) +
+                                             " are described");
             return false;
         }
     } else {
@@ -96,7 +107,8 @@ bool buildTileSet(const std::string& path, Outputs& outputs) {
         sheet = Picture(columns * tileWidth, rows * tileHeight);
         for (size_t i = 0; i < tiles.size(); ++i) {
             if (tiles[i].picture.empty()) {
-                m.error(root, "tile " + std::to_string(i) + " has no \"picture\" (and the set no \"sheet\")");
+                m.error(root, "tile " + std::to_string(i) +
+                                  " has no \"picture\" (and the set no \"sheet\")");
                 continue;
             }
             Picture p;

@@ -15,4 +15,5 @@ bool buildTileSet(const std::string& manifestPath, Outputs& outputs);
 
 // The tile-set output name and the names of its tiles (name -> cell value, that is tile
 // number + 1), for maps that refer to tiles by name.  false after reporting an error.
-bool readTileNames(const std::string& manifestPath, std::string& file, std::map<std::string, int>& cellByName);
+bool readTileNames(const std::string& manifestPath, std::string& file,
+                   std::map<std::string, int>& cellByName);
