@@ -3,8 +3,12 @@
 // the fixed sounds and the stage music.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <set>
+#include <sstream>
 
+#include "assets/images.h"
 #include "assets/sprites.h"
 #include "audio/wave.h"
 #include "script/project.h"
@@ -117,6 +121,54 @@ TEST_F(BundledContent, FixedSoundsAreUsableWaves) {
             << name;
         EXPECT_TRUE(wavePlayable(w)) << name;
     }
+}
+
+// Every pixel the bundled pictures and sprite frames hold is a colour of the master palette
+// (or the colour key), so the whole game keeps one palette.
+TEST_F(BundledContent, EveryPixelComesFromTheMasterPalette) {
+    std::set<uint16_t> palette = {0};
+    std::istringstream legend(
+        testsupport::readFile(testsupport::sourceDir() + "/content/art/palette.txt"));
+    std::string line;
+    while (std::getline(legend, line)) {
+        if (line.size() < 9 || line[0] == '#' || line[2] != '#') continue;
+        unsigned v = unsigned(std::stoul(line.substr(3, 6), nullptr, 16));
+        palette.insert(uint16_t((((v >> 16) & 0xFF) >> 3) << 11 | (((v >> 8) & 0xFF) >> 2) << 5 |
+                                ((v & 0xFF) >> 3)));
+    }
+    ASSERT_GE(palette.size(), 30u);
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir->file("data/DATA"))) {
+        std::string name = entry.path().filename().string();
+        std::string ext = name.substr(name.find('.') + 1);
+        if (ext == "HDR") {
+            DecodedPicture pic;
+            ASSERT_EQ(decodePicture(testsupport::readFile(entry.path().string()), 1, pic), 1)
+                << name;
+            for (uint16_t px : pic.pixels) ASSERT_TRUE(palette.count(px)) << name << " has " << px;
+            ++checked;
+        } else if (ext == "SPR") {
+            auto set = sprites(name.substr(0, name.find('.')));
+            if (set->setKind != 1) continue;
+            // Each segment's pixels follow its skip and length words.
+            for (int f = 0; f < set->frameCount; ++f) {
+                const uint8_t* p = set->frameData.data() + set->frameOffsets[f];
+                size_t at = 2;
+                for (int row = 0; row < (p[0] | p[1] << 8); ++row) {
+                    int segments = p[at++];
+                    for (int k = 0; k < segments; ++k) {
+                        int len = (p[at + 2] | p[at + 3] << 8) / 2;
+                        at += 4;
+                        for (int i = 0; i < len; ++i, at += 2)
+                            ASSERT_TRUE(palette.count(uint16_t(p[at] | p[at + 1] << 8)))
+                                << name << " frame " << f;
+                    }
+                }
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 8);
 }
 
 }  // namespace
