@@ -48,4 +48,29 @@ TEST(StagePreview, OpeningPanEndsInTheHandsOfThePlayer) {
     }
 }
 
+// Running right and jumping now and then crosses the whole meadow — over the hill, the valley
+// and the stone steps — picking up gems on the way, and touching the waystone clears it.
+TEST(StagePreview, RunningRightReachesTheWaystone) {
+    testsupport::TempDir dir;
+    auto built = testsupport::run({testsupport::toolBinary(), "build",
+                                   testsupport::sourceDir() + "/content", dir.file("data")});
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    std::string keys = "4300 RIGHT down\n";
+    for (int t = 4500; t < 30000; t += 700)
+        keys += std::to_string(t) + " CONTROL down\n" + std::to_string(t + 150) + " CONTROL up\n";
+    testsupport::writeFile(dir.file("keys.txt"), keys);
+    std::string state = dir.file("state.json");
+    auto r = testsupport::run({testsupport::gameBinary(), "--headless", "--data", dir.file("data"),
+                               "--project", "STAGE02.PRJ", "--input", dir.file("keys.txt"),
+                               "--passes", "3000", "--state-json", state});
+    // The stage ends after its clear banner, before the pass limit: a normal exit.
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    std::string json = testsupport::readFile(state);
+    size_t progress = json.find("\"progress\":");
+    EXPECT_EQ(jsonNumber(json, "stageCleared", progress), 1);
+    EXPECT_EQ(jsonNumber(json, "stage", progress), 2);
+    EXPECT_GT(jsonNumber(json, "score", progress), 0);
+    EXPECT_LT(jsonNumber(json, "passes"), 3000);
+}
+
 }  // namespace
