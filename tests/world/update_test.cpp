@@ -92,6 +92,20 @@ TEST_F(UpdateTest, RemovalCompactsTheTableAndRevisitsTheSlot) {
     EXPECT_EQ(objects.count, 4);
 }
 
+TEST_F(UpdateTest, RecordsAppendedDuringThePassAreUpdatedInIt) {
+    // The walker's hit appends a spark after every older record; the same pass places the
+    // spark and runs its behaviour.
+    int32_t e = addObject(kKindPatrolWalker, 300, 100, 0, 3);
+    rec(e).hitState = 1;
+    updateObjects();
+    ASSERT_EQ(objects.count, 3);
+    const ObjectRecord& spark = rec(2);
+    ASSERT_EQ(spark.kind, kKindHitSpark);
+    EXPECT_EQ(spark.boxLeft, 300 - 32);  // mirrored: it faces away from the walker
+    EXPECT_EQ(spark.boxRight, 299);
+    EXPECT_EQ(spark.animTimer, 1.0);
+}
+
 TEST_F(UpdateTest, SunkRecordsEndThePlayerAndRemoveOthers) {
     const double below = tileMap.pixelHeight + 10;
     int32_t other = addObject(kKindPatrolWalker, 5, below);
