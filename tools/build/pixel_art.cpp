@@ -287,6 +287,19 @@ struct Runner {
                         Rgba px = s.at((x - v[0]) % s.width, (y - v[1]) % s.height);
                         if (px.opaque()) dst->set(x, y, px);
                     }
+            } else if (op == "pad") {
+                // pad NAME N: N transparent pixels around the picture (room for an outline)
+                int v[1];
+                if (w.size() != 3 || !ints(w, 2, 1, v) || v[0] < 0 || v[0] > 64)
+                    return error("pad NAME 0..64");
+                Picture* p = picture(w[1]);
+                if (!p) return;
+                if (long(p->width + 2 * v[0]) * long(p->height + 2 * v[0]) > kMaxPicturePixels)
+                    return error("the padded picture would be larger than 4096 x 4096");
+                Picture out(p->width + 2 * v[0], p->height + 2 * v[0]);
+                for (int y = 0; y < p->height; ++y)
+                    for (int x = 0; x < p->width; ++x) out.set(x + v[0], y + v[0], p->at(x, y));
+                *p = std::move(out);
             } else if (op == "flip") {
                 if (w.size() != 2) return error("flip NAME");
                 Picture* p = picture(w[1]);
