@@ -625,3 +625,36 @@ TEST_F(ItemsTest, AThrownBombFallsLandsAndExplodesThroughTheUpdatePass) {
 }
 
 }  // namespace
+
+namespace {
+
+const ObjectRecord* findKind(int32_t kind) {
+    for (int32_t i = 0; i < objects.count; ++i) {
+        if (rec(i).kind == kind) return &rec(i);
+    }
+    return nullptr;
+}
+
+// The whole chain through the update pass: the blast hits, the victims' own behaviours run
+// their recoil, and the energy goes at its end.
+TEST_F(ItemsTest, TheBlastDestroysAWalkerAtTheEndOfItsRecoilAndCostsTheBossTwelve) {
+    addObject(kKindPatrolWalker, 310, 399, 1);
+    addObject(kKindBoss, 300, 370, 1);
+    const int32_t b = bomb(300, 360);
+    rec(b).mode = 1;
+    rec(b).action = 8;
+    rec(b).airborne = 0.0;
+    updateObjects();
+    ASSERT_NE(findKind(kKindBoss), nullptr);
+    EXPECT_EQ(findKind(kKindBoss)->energy, 90.0);
+    EXPECT_EQ(findKind(kKindPatrolWalker)->energy, 1.0);
+    for (int32_t pass = 2; pass <= 21; ++pass) updateObjects();
+    EXPECT_EQ(progress.score, 100);  // stage 1 x 100 for the walker
+    EXPECT_EQ(findKind(kKindBoss)->energy, 88.0);
+    EXPECT_EQ(progress.stageCleared, 0);
+    updateObjects();
+    EXPECT_EQ(findKind(kKindPatrolWalker), nullptr);
+    EXPECT_EQ(findKind(kKindPlayerBomb), nullptr);
+}
+
+}  // namespace
