@@ -88,6 +88,21 @@ TEST(PictureBuild, PaintersClipToThePicture) {
     }
 }
 
+TEST(PictureBuild, PadLeavesRoomForTheOutline) {
+    ContentFixture f;
+    f.writeLegend();
+    f.write("art/p.pix", "legend legend.txt\ngrid a\nrg\nend\npad a 1\noutline a k\n");
+    f.write("p.pictures.json", R"({"pictures": [{"file": "A.HDR", "picture": "art/p.pix:a"}]})");
+    auto r = f.build();
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    DecodedPicture pic;
+    ASSERT_EQ(decodePicture(f.output("DATA/A.HDR"), 1, pic), 1);
+    ASSERT_EQ(pic.header.width, 4);
+    ASSERT_EQ(pic.header.height, 3);
+    const uint16_t k = rgb565(0x22, 0x20, 0x34), red = rgb565(255, 0, 0), green = rgb565(0, 255, 0);
+    EXPECT_EQ(pic.pixels, (std::vector<uint16_t>{0, k, k, 0, k, red, green, k, 0, k, k, 0}));
+}
+
 TEST(PictureBuild, PngSourcesAreReadAsTheyAre) {
     ContentFixture f;
     // A PNG of 5-6-5 colours (widened by bit replication) comes back as the same pixels.
