@@ -15,12 +15,10 @@
 
 namespace {
 
-constexpr double kContactDamage = 5.0;
 // A shot carries this from its spawner into its first contact test; its own behaviour then
-// raises it to kContactDamage.
+// raises it to the enemies' damage.
 constexpr double kSpawnedShotDamage = 2.0;
 
-constexpr int32_t kCloseRange = 20;  // on the proximity measure
 constexpr int32_t kShooterWait = 80;
 constexpr int32_t kThrowerWait = 120;
 
@@ -87,7 +85,7 @@ void releaseThrow(ObjectRecord& r) {
     if (thrown) {
         thrown->airborne = 1.0;
         thrown->verticalSpeed = 500.0;
-        thrown->contactDamage = kContactDamage;
+        thrown->contactDamage = kEnemyContactDamage;
     }
     r.mode = 0;
     r.step = 0;
@@ -104,6 +102,18 @@ void releaseBossShot(ObjectRecord& r) {
     r.step = 0;
     r.mode = 0;
     r.action = 0;
+}
+
+// The shooter's and the thrower's wait: `counter` counts every pass, and once it has run
+// `passes` with the player close the attack action starts.  The proximity is taken first.
+bool waitedNearPlayer(ObjectRecord& r, int32_t passes) {
+    const int32_t p = proximity(r);
+    r.counter = addSaturated(r.counter, 1);
+    if (r.counter < passes || p >= kCloseRange) return false;
+    r.counter = 0;
+    r.mode = 1;
+    r.step = 0;
+    return true;
 }
 
 void removeAtEnd(ObjectRecord& r) {
@@ -138,7 +148,7 @@ int32_t dashLeg(ObjectRecord& r, int32_t& dashing) {
 
 void aimedShotAt(int32_t index, double speed) {
     ObjectRecord& r = recordAt(index);
-    r.contactDamage = kContactDamage;
+    r.contactDamage = kEnemyContactDamage;
     r.stateTimer += 1;
     if (r.stateTimer >= kShotLifetime) {
         r.removeFlag = 1;
@@ -153,21 +163,10 @@ void aimedShotAt(int32_t index, double speed) {
 
 void shooter(int32_t index) {
     ObjectRecord& r = recordAt(index);
-    r.contactDamage = kContactDamage;
-    if (r.hitState != 0) {
-        recoilAndDefeat(r);
-        return;
-    }
+    if (enemyRecoils(r)) return;
     if (r.mode == 0) {
         advanceStep(r, 10);
-        const int32_t p = proximity(r);
-        r.counter = addSaturated(r.counter, 1);
-        if (r.counter >= kShooterWait && p < kCloseRange) {
-            r.counter = 0;
-            r.mode = 1;
-            r.step = 0;
-            r.action = addSaturated(r.action, 1);
-        }
+        if (waitedNearPlayer(r, kShooterWait)) r.action = addSaturated(r.action, 1);
         turnToPlayer(r);
     } else if (r.mode == 1) {
         advanceStep(r, 10, releaseShot);
@@ -177,15 +176,9 @@ void shooter(int32_t index) {
 void thrower(int32_t index) {
     // It cannot be hurt: its hit state is never looked at.
     ObjectRecord& r = recordAt(index);
-    r.contactDamage = kContactDamage;
+    r.contactDamage = kEnemyContactDamage;
     if (r.mode == 0) {
-        const int32_t p = proximity(r);
-        r.counter = addSaturated(r.counter, 1);
-        if (r.counter >= kThrowerWait && p < kCloseRange) {
-            r.counter = 0;
-            r.mode = 1;
-            r.step = 0;
-        }
+        waitedNearPlayer(r, kThrowerWait);  // no animation while waiting
         turnToPlayer(r);
     } else if (r.mode == 1) {
         advanceStep(r, 10, releaseThrow);
@@ -194,11 +187,7 @@ void thrower(int32_t index) {
 
 void bomber(int32_t index) {
     ObjectRecord& r = recordAt(index);
-    r.contactDamage = kContactDamage;
-    if (r.hitState != 0) {
-        recoilAndDefeat(r);
-        return;
-    }
+    if (enemyRecoils(r)) return;
     advanceStep(r, 20);
     const ObjectRecord* p = liveRecord(objects, objects.playerIndex);
     // Far from the player it stands still and its cycle waits.
@@ -222,7 +211,7 @@ void bomber(int32_t index) {
 
 void droppedBomb(int32_t index) {
     ObjectRecord& r = recordAt(index);
-    r.contactDamage = kContactDamage;
+    r.contactDamage = kEnemyContactDamage;
     r.x += ahead(r, kBombDrift);
     const int32_t tw = tileSet.tileWidth;
     const int32_t th = tileSet.tileHeight;
@@ -246,11 +235,7 @@ void droppedBomb(int32_t index) {
 
 void dasher(int32_t index) {
     ObjectRecord& r = recordAt(index);
-    r.contactDamage = kContactDamage;
-    if (r.hitState != 0) {
-        recoilAndDefeat(r);
-        return;
-    }
+    if (enemyRecoils(r)) return;
     aimDash(r, r.aux);
     advanceStep(r, 5);
     dashLeg(r, r.aux);
@@ -258,11 +243,7 @@ void dasher(int32_t index) {
 
 void boss(int32_t index) {
     ObjectRecord& r = recordAt(index);
-    r.contactDamage = kContactDamage;
-    if (r.hitState != 0) {
-        recoilAndDefeat(r);  // its defeat clears the stage
-        return;
-    }
+    if (enemyRecoils(r)) return;  // its defeat clears the stage
     // `moveX` is the boss's dash flag: it flies, so the terrain movement never reads it.
     aimDash(r, r.moveX);
     if (r.mode == 0) {
@@ -291,7 +272,7 @@ void explosion(int32_t index) {
 
 void straightShot(int32_t index) {
     ObjectRecord& r = recordAt(index);
-    r.contactDamage = kContactDamage;
+    r.contactDamage = kEnemyContactDamage;
     r.stateTimer += 1;
     if (r.stateTimer >= kShotLifetime) {
         r.removeFlag = 1;

@@ -10,9 +10,6 @@
 
 namespace {
 
-// What each of these enemies takes from the player on contact; set on every pass.
-constexpr double kContactDamage = 5.0;
-
 constexpr int32_t kWalkStep = 2;
 constexpr int32_t kFlyStep = 2;
 
@@ -23,7 +20,6 @@ constexpr int32_t kHopChance = 50;
 constexpr double kHopSpeed = 800.0;
 constexpr double kConstantBounceSpeed = 1200.0;
 constexpr int32_t kAttackChance = 70;
-constexpr int32_t kCloseRange = 20;  // on the proximity measure
 
 constexpr int32_t kTrapWait = 99;  // passes counted before the trap comes alive
 
@@ -60,12 +56,8 @@ struct JumperStyle {
 
 void jumper(int32_t index, const JumperStyle& style) {
     ObjectRecord& r = recordAt(index);
-    r.contactDamage = kContactDamage;
     takeBaseActionOnce(r);
-    if (r.hitState != 0) {
-        recoilAndDefeat(r);
-        return;
-    }
+    if (enemyRecoils(r)) return;
     if (r.mode == 0) {
         if (style.animatesStanding) {
             advanceStep(r, 10);
@@ -123,6 +115,13 @@ void readLedges(ObjectRecord& self) {
 
 }  // namespace
 
+bool enemyRecoils(ObjectRecord& record) {
+    record.contactDamage = kEnemyContactDamage;
+    if (record.hitState == 0) return false;
+    recoilAndDefeat(record);
+    return true;
+}
+
 void walk(ObjectRecord& record) {
     record.moveX = record.facing == 0 ? kWalkStep : -kWalkStep;
 }
@@ -134,11 +133,7 @@ void turnAtRange(ObjectRecord& record) {
 
 void patrolWalker(int32_t index) {
     ObjectRecord& r = recordAt(index);
-    r.contactDamage = kContactDamage;
-    if (r.hitState != 0) {
-        recoilAndDefeat(r);
-        return;
-    }
+    if (enemyRecoils(r)) return;
     advanceStep(r, 5);
     walk(r);
     turnAtRange(r);
@@ -154,11 +149,7 @@ void randomJumper(int32_t index) {
 
 void hoppingWalker(int32_t index) {
     ObjectRecord& r = recordAt(index);
-    r.contactDamage = kContactDamage;
-    if (r.hitState != 0) {
-        recoilAndDefeat(r);
-        return;
-    }
+    if (enemyRecoils(r)) return;
     // The draw is made only on the ground step, so the sequence depends on it.
     if (r.step == 0 && randomBelow(kHopChance) == 0) {
         r.airborne = 1.0;
@@ -177,11 +168,7 @@ void hoppingWalker(int32_t index) {
 
 void bouncer(int32_t index) {
     ObjectRecord& r = recordAt(index);
-    r.contactDamage = kContactDamage;
-    if (r.hitState != 0) {
-        recoilAndDefeat(r);
-        return;
-    }
+    if (enemyRecoils(r)) return;
     if (r.airborne == 0.0) {
         r.airborne = 1.0;
         r.verticalSpeed = r.param;
@@ -192,7 +179,7 @@ void bouncer(int32_t index) {
 
 void trap(int32_t index) {
     ObjectRecord& r = recordAt(index);
-    r.contactDamage = kContactDamage;
+    r.contactDamage = kEnemyContactDamage;
     // The state is read once per pass: the pass that wakes the trap does not animate yet.
     if (r.mode == 0) {
         r.counter = addSaturated(r.counter, 1);
@@ -207,12 +194,8 @@ void trap(int32_t index) {
 
 void closeAttacker(int32_t index) {
     ObjectRecord& r = recordAt(index);
-    r.contactDamage = kContactDamage;
     takeBaseActionOnce(r);
-    if (r.hitState != 0) {
-        recoilAndDefeat(r);
-        return;
-    }
+    if (enemyRecoils(r)) return;
     if (r.mode == 0) {
         advanceStep(r, 5);
         walk(r);
@@ -231,7 +214,7 @@ void closeAttacker(int32_t index) {
 
 void constantBouncer(int32_t index) {
     ObjectRecord& r = recordAt(index);
-    r.contactDamage = kContactDamage;
+    r.contactDamage = kEnemyContactDamage;
     if (r.airborne == 0.0) {
         r.airborne = 1.0;
         r.verticalSpeed = kConstantBounceSpeed;
@@ -243,10 +226,7 @@ void constantBouncer(int32_t index) {
 
 void ledgeWalker(int32_t index) {
     ObjectRecord& r = recordAt(index);
-    r.contactDamage = kContactDamage;
-    if (r.hitState != 0) {
-        recoilAndDefeat(r);
-    } else {
+    if (!enemyRecoils(r)) {
         advanceStep(r, 5);
         walk(r);
     }
@@ -262,11 +242,7 @@ void ledgeWalker(int32_t index) {
 
 void flyingPatroller(int32_t index) {
     ObjectRecord& r = recordAt(index);
-    r.contactDamage = kContactDamage;
-    if (r.hitState != 0) {
-        recoilAndDefeat(r);
-        return;
-    }
+    if (enemyRecoils(r)) return;
     advanceStep(r, 5);
     r.x += r.facing == 0 ? kFlyStep : -kFlyStep;
     turnAtRange(r);
@@ -274,11 +250,7 @@ void flyingPatroller(int32_t index) {
 
 void oscillator(int32_t index) {
     ObjectRecord& r = recordAt(index);
-    r.contactDamage = kContactDamage;
-    if (r.hitState != 0) {
-        recoilAndDefeat(r);
-        return;
-    }
+    if (enemyRecoils(r)) return;
     // `moveX` is the direction here (0 down, else up): flyers never take a terrain step.
     const bool down = r.moveX == 0;
     r.mode = down ? 1 : 0;
@@ -293,11 +265,7 @@ void oscillator(int32_t index) {
 
 void spotJumper(int32_t index) {
     ObjectRecord& r = recordAt(index);
-    r.contactDamage = kContactDamage;
-    if (r.hitState != 0) {
-        recoilAndDefeat(r);  // kind 103 takes its hit at once
-        return;
-    }
+    if (enemyRecoils(r)) return;  // kind 103 takes its hit at once, without a recoil
     // It keeps its own gravity: `stateTimer` holds the rest height it jumps from.
     if (r.aux == 0) {
         r.verticalSpeed = r.counter;

@@ -7,6 +7,15 @@
 
 struct ObjectRecord;
 
+// What every enemy takes from the player on contact; each sets it on every pass.
+constexpr double kEnemyContactDamage = 5.0;
+// Close enough to attack, on the proximity measure.
+constexpr int32_t kCloseRange = 20;
+
+// The opening of a hurtable enemy's pass: its contact damage, and the recoil in place of its
+// own movement once it is hit.  True when the recoil took the pass.
+bool enemyRecoils(ObjectRecord& record);
+
 // Two pixels a pass the way the record faces, carried out by the terrain movement.
 void walk(ObjectRecord& record);
 // Faces right at or left of `rangeLeft`, then left at or right of `rangeRight` (so a range
