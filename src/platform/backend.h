@@ -38,6 +38,7 @@ void destroyWindow();
 bool windowExists();
 void pumpEvents();
 int16_t asyncKeyState(int virtualKey);
+int scriptedKeyEventsLeft();
 uint64_t performanceCounter();
 uint32_t milliseconds();
 void relax(uint64_t remainingMicroseconds);

@@ -118,6 +118,8 @@ int16_t asyncKeyState(int virtualKey) {
     return isHeadless() ? headless::asyncKeyState(virtualKey) : sdl::asyncKeyState(virtualKey);
 }
 
+int scriptedKeyEventsLeft() { return isHeadless() ? headless::scriptedKeyEventsLeft() : 0; }
+
 uint64_t performanceCounter() {
     return isHeadless() ? headless::performanceCounter() : sdl::performanceCounter();
 }

@@ -100,6 +100,9 @@ enum VirtualKey : int {
 // arrows, A = Ctrl, X = Alt, Y = Space, Start = Enter, Back = ESC).  The left Windows key never
 // reaches the game: it always reads as up.
 int16_t asyncKeyState(int virtualKey);
+// Headless: scripted key events not applied yet (unattended screens stop waiting at 0).
+// With a real keyboard there is no script: always 0.
+int scriptedKeyEventsLeft();
 
 // ---- clocks ---------------------------------------------------------------------------------
 

@@ -141,6 +141,11 @@ bool loadInputScript(const std::string& path, std::string& error) {
 
 void pumpEvents() { applyDueEvents(); }
 
+int scriptedKeyEventsLeft() {
+    applyDueEvents();
+    return static_cast<int>(gEvents.size() - gNextEvent);
+}
+
 int16_t asyncKeyState(int virtualKey) {
     applyDueEvents();
     if (virtualKey < 0 || virtualKey > 255) return 0;
