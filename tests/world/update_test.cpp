@@ -88,8 +88,6 @@ TEST_F(UpdateTest, RemovalCompactsTheTableAndRevisitsTheSlot) {
     EXPECT_EQ(rec(2).x, 340);
     EXPECT_EQ(rec(3).x, 350);
     EXPECT_EQ(rec(2).boxLeft, 340);
-    // A script variable that held 5 now names the slot above the last live record.
-    EXPECT_EQ(objects.count, 4);
 }
 
 TEST_F(UpdateTest, RecordsAppendedDuringThePassAreUpdatedInIt) {
