@@ -85,7 +85,8 @@ TEST_P(StagesB, OpensInAutomaticModeThenThePlayerStandsOnTheGround) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bundled, StagesB,
-                         ::testing::Values(Stage{"STAGE01.PRJ", "MUSIC01.MSD", "DESERTSK.HDR", 511, 700}),
+                         ::testing::Values(Stage{"STAGE01.PRJ", "MUSIC01.MSD", "DESERTSK.HDR", 511, 700},
+                                           Stage{"STAGE03.PRJ", "MUSIC03.MSD", "VOLCANBK.HDR", 511, 400}),
                          [](const auto& info) { return std::string(info.param.project).substr(0, 7); });
 
 // The desert's opening looks into the ruin hall (a called project) and returns to the stage,
