@@ -389,6 +389,35 @@ TEST_F(ShootersTest, DefeatingTheBossClearsTheStage) {
     EXPECT_EQ(rec(boss).x, 300 + 20 * 4) << "pushed away from the player on each pass";
 }
 
+TEST_F(ShootersTest, AFullTableRefusesWhatTheyReleaseAndTheyCarryOn) {
+    struct Case {
+        int32_t kind, mode, aux;
+        double animTimer, airborne;
+        int32_t modeAfter, removed;
+    } cases[] = {
+        {kKindShooter, 1, 0, 9, 0, 0, 0},   {kKindThrower, 1, 0, 9, 0, 0, 0},
+        {kKindBoss, 1, 0, 4, 0, 0, 0},      {kKindBoss, 2, 0, 4, 0, 0, 0},
+        {kKindBomber, 0, 79, 0, 0, 0, 0},   {kKindThrown, 0, 0, 0, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        objects.count = 1;
+        putPlayer(350, kGroundY);
+        const int32_t e = enemy(c.kind, 300, kGroundY, 1);
+        rec(e).mode = c.mode;
+        rec(e).step = 3;
+        rec(e).animTimer = c.animTimer;
+        rec(e).aux = c.aux;
+        rec(e).airborne = c.airborne;
+        while (objects.count < kObjectCapacity) addObject(kKindInert, 500, 100);
+        behaviourFor(c.kind)(e);
+        EXPECT_EQ(objects.count, kObjectCapacity) << c.kind;
+        EXPECT_EQ(rec(kObjectCapacity - 1).kind, kKindInert) << c.kind;
+        EXPECT_EQ(rec(e).mode, c.modeAfter) << c.kind;
+        EXPECT_EQ(rec(e).removeFlag, c.removed) << c.kind;
+        EXPECT_EQ(rec(e).aux, c.kind == kKindBomber ? 80 : 0) << c.kind;
+    }
+}
+
 TEST_F(ShootersTest, HitShootersRecoilAndTheThrowerAndBombIgnoreIt) {
     struct Case {
         int32_t kind;
