@@ -1,11 +1,13 @@
 // The desert, volcano and sky-fortress stages, built from the bundled content and played
 // headless: each opens in automatic mode, then hands over to the player, who stands on the
 // ground where the map put it.  The desert also calls the ruin-hall scene once and comes
-// back, remembering in a global variable that it did.
+// back, remembering in a global variable that it did; the fortress brings its warden in.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/support.h"
 
@@ -43,11 +45,17 @@ protected:
     }
     static void TearDownTestSuite() { dir_.reset(); }
 
-    static std::string play(const std::string& project, int passes) {
-        std::string state = dir_->file(project + "." + std::to_string(passes) + ".json");
-        auto r = testsupport::run({testsupport::gameBinary(), "--headless", "--data", dir_->file("data"),
-                                   "--config-dir", dir_->file("cfg"), "--project", project, "--passes",
-                                   std::to_string(passes), "--state-json", state});
+    static std::string play(const std::string& project, int passes, const std::string& data = "data",
+                            const std::string& input = "") {
+        std::string state = dir_->file(data + project + "." + std::to_string(passes) + ".json");
+        std::vector<std::string> argv{testsupport::gameBinary(), "--headless", "--data", dir_->file(data),
+                                      "--config-dir", dir_->file("cfg"), "--project", project, "--passes",
+                                      std::to_string(passes), "--state-json", state};
+        if (!input.empty()) {
+            argv.push_back("--input");
+            argv.push_back(input);
+        }
+        auto r = testsupport::run(argv);
         EXPECT_EQ(r.exitCode, 0) << r.err;
         return testsupport::readFile(state);
     }
@@ -86,7 +94,8 @@ TEST_P(StagesB, OpensInAutomaticModeThenThePlayerStandsOnTheGround) {
 
 INSTANTIATE_TEST_SUITE_P(Bundled, StagesB,
                          ::testing::Values(Stage{"STAGE01.PRJ", "MUSIC01.MSD", "DESERTSK.HDR", 511, 700},
-                                           Stage{"STAGE03.PRJ", "MUSIC03.MSD", "VOLCANBK.HDR", 511, 400}),
+                                           Stage{"STAGE03.PRJ", "MUSIC03.MSD", "VOLCANBK.HDR", 511, 400},
+                                           Stage{"STAGE07.PRJ", "MUSIC05.MSD", "FORTSKY.HDR", 511, 700}),
                          [](const auto& info) { return std::string(info.param.project).substr(0, 7); });
 
 // The desert's opening looks into the ruin hall (a called project) and returns to the stage,
@@ -104,6 +113,44 @@ TEST_F(StagesB, TheDesertCallsTheRuinHallOnceAndComesBack) {
     size_t player = back.find("\"objects\":");
     EXPECT_EQ(jsonNumber(back, "x", player), 80);
     EXPECT_NE(back.find("\"kind\":250"), std::string::npos);
+}
+
+// The warden waits out of sight above its hall; when the courier reaches the hall the script
+// takes control, brings the warden down (it is record 1) and hands the fight to the player.
+// The content is copied with the courier starting just short of the hall.
+TEST_F(StagesB, TheWardenComesDownWhenTheCourierEntersItsHall) {
+    namespace fs = std::filesystem;
+    ASSERT_EQ(built_.exitCode, 0) << built_.err;
+    const std::string content = dir_->file("hall-content");
+    fs::copy(testsupport::sourceDir() + "/content", content, fs::copy_options::recursive);
+    std::string grid = testsupport::readFile(content + "/maps/stage07.grid");
+    const std::string start = "object kind=1 x=80 y=511";
+    size_t at = grid.find(start);
+    ASSERT_NE(at, std::string::npos);
+    grid.replace(at, start.size(), "object kind=1 x=1840 y=511");
+    testsupport::writeFile(content + "/maps/stage07.grid", grid);
+    auto built = testsupport::run({testsupport::toolBinary(), "build", content, dir_->file("hall-data")});
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    const std::string keys = dir_->file("right.txt");
+    testsupport::writeFile(keys, "7000 RIGHT down\n7600 RIGHT up\n");
+
+    std::string waiting = play("STAGE07.PRJ", 300, "hall-data", keys);
+    size_t warden = waiting.find("\"kind\":110");
+    ASSERT_NE(warden, std::string::npos);
+    EXPECT_EQ(jsonNumber(waiting, "y", warden), -300);
+
+    std::string entering = play("STAGE07.PRJ", 560, "hall-data", keys);
+    EXPECT_EQ(jsonNumber(entering, "manualMode", entering.find("\"script\":")), 0);
+    EXPECT_EQ(jsonNumber(entering, "x", entering.find("\"camera\":")), 1760);
+    warden = entering.find("\"kind\":110");
+    EXPECT_GT(jsonNumber(entering, "y", warden), -300);
+    EXPECT_LT(jsonNumber(entering, "y", warden), 320);
+
+    std::string fight = play("STAGE07.PRJ", 900, "hall-data", keys);
+    EXPECT_EQ(jsonNumber(fight, "manualMode", fight.find("\"script\":")), 1);
+    EXPECT_EQ(jsonNumber(fight, "y", fight.find("\"kind\":110")), 320);
+    EXPECT_EQ(jsonNumber(fight, "x", fight.find("\"objects\":")), 1900);
+    EXPECT_EQ(jsonNumber(fight, "stageCleared"), 0);
 }
 
 }  // namespace
