@@ -4,6 +4,7 @@
 #include "script/interpreter.h"
 
 #include <cstring>
+#include <string>
 
 #include "audio/sound.h"
 #include "common/random.h"
@@ -319,6 +320,13 @@ int32_t commandCallProject(ObjectTable&) {
     char name[kProjectNameCopy];
     copyText(name, kProjectNameCopy, readString());
     if (deferOnce(OpCallProject)) return kPassEnds;
+    // A callee the loader would refuse is refused before anything is pushed: a pushed caller
+    // that kept running would be rewound to this call by its own next end.
+    if (std::strlen(name) >= static_cast<size_t>(kCurrentNameSize)) {
+        platform::logVerboseOnce(std::string("project call to \"") + name +
+                                 "\" refused: the name is longer than 19 bytes");
+        return kPassContinues;
+    }
     // A refused suspension loads nothing; the script then goes on after the call.
     if (suspendProject()) loadProject(name);
     return kPassContinues;

@@ -110,13 +110,33 @@ TEST_F(ProjectStackTest, AReturnShowsTheReloadedBackPictureAgain) {
     }
 }
 
-TEST_F(ProjectStackTest, ACallFromAProjectWhoseNameDoesNotFitTheEntryIsRefused) {
-    writeScene("LONGERNAME14.PRJ", "변수 b\n프로젝트(B.PRJ)\n대입(b, 1)\n");  // 16 bytes
-    writeScene("B.PRJ", "종료\n");
-    ASSERT_EQ(loadProject("LONGERNAME14.PRJ"), 1);
-    passes(2);
-    EXPECT_EQ(projectStack.depth, 0);
-    EXPECT_EQ(variable("b"), 1);
+// A caller whose name does not fit the entry, and a callee whose name the loader refuses
+// (longer than 19 bytes): either way nothing is pushed, and the caller goes on after the call
+// with its objects as they are.  A later end then finds nothing to return to.
+TEST_F(ProjectStackTest, ACallWhoseNamesDoNotFitIsRefusedAndPushesNothing) {
+    const struct {
+        const char* caller;
+        const char* callee;
+    } cases[] = {{"LONGERNAME14.PRJ", "B.PRJ"}, {"A.PRJ", "CALLEE-NAME-TOO-LONG.PRJ"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.callee);
+        resetAll();
+        writeScene(c.caller,
+                   std::string("변수 b\n프로젝트(") + c.callee +
+                       ")\n대입(b, 1)\n오브젝트(0, -1, -1, 60, -1, -1, -1, X)\n종료\n",
+                   {placedRecord(1, 0, 10, 0)});
+        writeScene("B.PRJ", "종료\n");
+        ASSERT_EQ(loadProject(c.caller), 1);
+        passes(2);
+        EXPECT_EQ(projectStack.depth, 0);
+        EXPECT_STREQ(projectStack.currentName, c.caller);
+        EXPECT_EQ(projectStack.entries[0].savedSource, nullptr);
+        EXPECT_EQ(variable("b"), 1);
+        EXPECT_EQ(objects.records[0].x, 60.0);
+        passes(1);  // the end acts at the top level: the object is not rewound to the call
+        EXPECT_EQ(objects.records[0].x, 60.0);
+        EXPECT_EQ(variableTable.count, 0);
+    }
 }
 
 TEST_F(ProjectStackTest, EndAtTheTopLevelResumesNothing) {
