@@ -121,11 +121,11 @@ void drawLayer(int layer) {
                 ScreenRect src{(t % perRow) * tw, (t / perRow) * th, 0, 0};
                 src.right = src.left + tw;
                 src.bottom = src.top + th;
-                // A tile number past the end of the sheet has nothing to show.
-                if (src.bottom > sheet->height || src.right > sheet->width) continue;
                 const bool keyed = tileSet.transparent[t] && sheet->hasColourKey;
                 if (whole && dx >= view.clipLeft && dy >= view.clipTop &&
                     dx + tw - 1 <= view.clipRight && dy + th - 1 <= view.clipBottom) {
+                    // A tile number past the end of the sheet has nothing to show.
+                    if (src.bottom > sheet->height || src.right > sheet->width) continue;
                     whole(
                         pixels + static_cast<size_t>(dy) * pitch + dx, pitch,
                         sheet->pixels.data() + static_cast<size_t>(src.top) * sheetPitch + src.left,
@@ -144,6 +144,9 @@ void drawLayer(int layer) {
                     src.right = src.left + view.clipRight - dx + 1;
                 if (dy + (src.bottom - src.top) - 1 > view.clipBottom)
                     src.bottom = src.top + view.clipBottom - dy + 1;
+                // Only the part the view keeps has to lie on the sheet: a tile of a partial
+                // bottom row of tiles still shows the rows the sheet holds when cut.
+                if (src.bottom > sheet->height || src.right > sheet->width) continue;
                 if (whole) unlockBackBuffer();
                 copyToBackBuffer(dx, dy, sheet, src, tileSet.transparent[t] ? 1 : 0);
                 if (whole) lockBackBuffer();

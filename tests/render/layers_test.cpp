@@ -128,6 +128,27 @@ TEST_F(LayerTest, EmptyCellsMissingLayersAndOffSheetTilesDrawNothing) {
     for (uint16_t p : display.backBuffer->pixels) ASSERT_EQ(p, kBackground);
 }
 
+TEST_F(LayerTest, TileInAPartialSheetRowShowsWhatTheViewCutsItTo) {
+    // A 40-pixel-high sheet holds tile row 2 (y 32..47) only down to y 39.  The whole tile is
+    // off the sheet, but a view 8 rows high cuts it to rows 32..39, which the sheet holds.
+    releaseTileSet();
+    tileSet.image = createImageSurface(320, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 320; ++x) tileSet.image->row(y)[x] = sheetPixel(x, y);
+    setSourceColourKey(tileSet.image, 0);
+    makeMap(40, 30, 41);  // tile 40: sheet column 0, row 2
+    setClipRect(0, 0, 639, 7);
+    drawLayer(0);
+    EXPECT_EQ(back.at(1, 0), sheetPixel(1, 32));
+    EXPECT_EQ(back.at(639, 7), sheetPixel(15, 39));
+    EXPECT_EQ(back.at(1, 8), kBackground);
+    // Cut to 9 rows it would need y 40, which the sheet lacks: nothing is drawn.
+    for (uint16_t& p : display.backBuffer->pixels) p = kBackground;
+    setClipRect(0, 0, 639, 8);
+    drawLayer(0);
+    for (uint16_t p : display.backBuffer->pixels) ASSERT_EQ(p, kBackground);
+}
+
 TEST_F(LayerTest, ClipRectangleBoundsTheLayer) {
     makeMap(100, 100, 1);
     setClipRect(100, 50, 299, 249);
