@@ -29,7 +29,7 @@ double jsonNumber(const std::string& json, const std::string& key, size_t from =
 }
 
 // One content build shared by every test of this file, plus a second build of a copy in
-// which each stage starts its player just before the obstacle and skips the opening.
+// which each stage starts its player just before the obstacle and skips its opening.
 class StagesA : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -42,8 +42,13 @@ protected:
             const std::string grid = dir_->file(std::string("moved/maps/") + stage + ".grid");
             writeFile(grid, std::regex_replace(readFile(grid), std::regex("\nobject kind=1 x=[0-9]+ "),
                                                "\nobject kind=1 x=" + std::to_string(x) + " "));
-            writeFile(dir_->file(std::string("moved/projects/") + stage + ".script"),
-                      "초당프레임(60)\n중력설정(90, 2000)\n스크롤영역(200, 120, 440, 380)\n수동모드\n");
+            // The script without its opening: everything from automatic mode up to the
+            // hand-over goes.
+            const std::string script = dir_->file(std::string("moved/projects/") + stage + ".script");
+            std::string text = readFile(script);
+            const size_t from = text.find("자동모드\n"), to = text.find("수동모드\n");
+            ASSERT_TRUE(from != std::string::npos && to != std::string::npos && from < to) << stage;
+            writeFile(script, text.erase(from, to - from));
         }
         movedBuilt_ = run({testsupport::toolBinary(), "build", dir_->file("moved"), dir_->file("moved-data")});
     }
@@ -138,16 +143,19 @@ TEST_F(StagesA, EachStagesObstacleCarriesTheCourierThrough) {
         int passes;
         double minX, y;  // where the courier stands at the end
         int powerLevel;
+        int spawnedKind;  // a kind the script creates on the way (0: none)
     };
     const Route routes[] = {
         // Step onto the slab at the chasm's near end, ride it over, step off at the far end.
-        {"STAGE05.PRJ", "2550 RIGHT down\n2750 RIGHT up\n3950 RIGHT down\n4400 RIGHT up\n", 300, 1160, 511, 0},
+        {"STAGE05.PRJ", "2550 RIGHT down\n2750 RIGHT up\n3950 RIGHT down\n4400 RIGHT up\n", 300, 1160, 511, 0, 0},
         // Jump onto the strong spring, steer over the cliff's edge, take the power-up on top.
         {"STAGE06.PRJ", "4000 RIGHT down\n4000 CONTROL down\n4100 CONTROL up\n4300 RIGHT up\n4500 RIGHT down\n"
                         "5200 RIGHT up\n",
-         340, 1540, 16 * 18 - 1, 1},
-        // Walk onto the lift at the bottom, ride it up, step onto the high ground.
-        {"STAGE04.PRJ", "3250 RIGHT down\n3600 RIGHT up\n5150 RIGHT down\n5600 RIGHT up\n", 360, 1410, 16 * 21 - 1, 0},
+         340, 1540, 16 * 18 - 1, 1, 0},
+        // Walk onto the lift at the bottom, ride it up, step onto the high ground; on the way
+        // the script creates the hedgehogs, which would leave at once if placed by the map.
+        {"STAGE04.PRJ", "3250 RIGHT down\n3600 RIGHT up\n5150 RIGHT down\n5600 RIGHT up\n", 360, 1410, 16 * 21 - 1, 0,
+         55},
     };
     for (const Route& r : routes) {
         SCOPED_TRACE(r.project);
@@ -158,6 +166,9 @@ TEST_F(StagesA, EachStagesObstacleCarriesTheCourierThrough) {
         EXPECT_EQ(jsonNumber(p, "airborne"), 0);
         EXPECT_EQ(jsonNumber(state, "lives"), 3);
         EXPECT_EQ(jsonNumber(state, "powerLevel"), r.powerLevel);
+        if (r.spawnedKind) {
+            EXPECT_NE(p.find("\"kind\":" + std::to_string(r.spawnedKind) + ","), std::string::npos);
+        }
     }
 }
 
