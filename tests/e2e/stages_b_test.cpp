@@ -36,21 +36,30 @@ struct Stage {
 };
 
 class StagesB : public ::testing::TestWithParam<Stage> {
-protected:
+  protected:
     // One build of the content for every test of this file.
     static void SetUpTestSuite() {
         dir_ = std::make_unique<testsupport::TempDir>();
-        built_ = testsupport::run({testsupport::toolBinary(), "build", testsupport::sourceDir() + "/content",
-                                   dir_->file("data")});
+        built_ = testsupport::run({testsupport::toolBinary(), "build",
+                                   testsupport::sourceDir() + "/content", dir_->file("data")});
     }
     static void TearDownTestSuite() { dir_.reset(); }
 
-    static std::string play(const std::string& project, int passes, const std::string& data = "data",
-                            const std::string& input = "") {
+    static std::string play(const std::string& project, int passes,
+                            const std::string& data = "data", const std::string& input = "") {
         std::string state = dir_->file(data + project + "." + std::to_string(passes) + ".json");
-        std::vector<std::string> argv{testsupport::gameBinary(), "--headless", "--data", dir_->file(data),
-                                      "--config-dir", dir_->file("cfg"), "--project", project, "--passes",
-                                      std::to_string(passes), "--state-json", state};
+        std::vector<std::string> argv{testsupport::gameBinary(),
+                                      "--headless",
+                                      "--data",
+                                      dir_->file(data),
+                                      "--config-dir",
+                                      dir_->file("cfg"),
+                                      "--project",
+                                      project,
+                                      "--passes",
+                                      std::to_string(passes),
+                                      "--state-json",
+                                      state};
         if (!input.empty()) {
             argv.push_back("--input");
             argv.push_back(input);
@@ -69,7 +78,8 @@ testsupport::RunResult StagesB::built_;
 TEST_P(StagesB, OpensInAutomaticModeThenThePlayerStandsOnTheGround) {
     const Stage& s = GetParam();
     ASSERT_EQ(built_.exitCode, 0) << built_.err;
-    EXPECT_TRUE(testsupport::fileExists(dir_->file(std::string("data/music/") + s.music))) << s.music;
+    EXPECT_TRUE(testsupport::fileExists(dir_->file(std::string("data/music/") + s.music)))
+        << s.music;
     EXPECT_TRUE(testsupport::fileExists(dir_->file(std::string("data/DATA/") + s.back))) << s.back;
 
     std::string early = play(s.project, 60);
@@ -92,11 +102,12 @@ TEST_P(StagesB, OpensInAutomaticModeThenThePlayerStandsOnTheGround) {
     EXPECT_NE(late.find("\"kind\":300"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bundled, StagesB,
-                         ::testing::Values(Stage{"STAGE01.PRJ", "MUSIC01.MSD", "DESERTSK.HDR", 511, 700},
-                                           Stage{"STAGE03.PRJ", "MUSIC03.MSD", "VOLCANBK.HDR", 511, 400},
-                                           Stage{"STAGE07.PRJ", "MUSIC05.MSD", "FORTSKY.HDR", 511, 700}),
-                         [](const auto& info) { return std::string(info.param.project).substr(0, 7); });
+INSTANTIATE_TEST_SUITE_P(
+    Bundled, StagesB,
+    ::testing::Values(Stage{"STAGE01.PRJ", "MUSIC01.MSD", "DESERTSK.HDR", 511, 700},
+                      Stage{"STAGE03.PRJ", "MUSIC03.MSD", "VOLCANBK.HDR", 511, 400},
+                      Stage{"STAGE07.PRJ", "MUSIC05.MSD", "FORTSKY.HDR", 511, 700}),
+    [](const auto& info) { return std::string(info.param.project).substr(0, 7); });
 
 // The desert's opening looks into the ruin hall (a called project) and returns to the stage,
 // setting global 1; the caller's objects come back as they were.
@@ -118,7 +129,7 @@ TEST_F(StagesB, TheDesertCallsTheRuinHallOnceAndComesBack) {
 // The warden waits out of sight above its hall; when the courier reaches the hall the script
 // takes control, brings the warden down (it is record 1) and hands the fight to the player.
 // The content is copied with the courier starting just short of the hall.
-TEST_F(StagesB, TheWardenComesDownWhenTheCourierEntersItsHall) {
+TEST_F(StagesB, TheWardenComesDownInItsHallAndItsDefeatClearsTheStage) {
     namespace fs = std::filesystem;
     ASSERT_EQ(built_.exitCode, 0) << built_.err;
     const std::string content = dir_->file("hall-content");
@@ -129,7 +140,8 @@ TEST_F(StagesB, TheWardenComesDownWhenTheCourierEntersItsHall) {
     ASSERT_NE(at, std::string::npos);
     grid.replace(at, start.size(), "object kind=1 x=1840 y=511");
     testsupport::writeFile(content + "/maps/stage07.grid", grid);
-    auto built = testsupport::run({testsupport::toolBinary(), "build", content, dir_->file("hall-data")});
+    auto built =
+        testsupport::run({testsupport::toolBinary(), "build", content, dir_->file("hall-data")});
     ASSERT_EQ(built.exitCode, 0) << built.err;
     const std::string keys = dir_->file("right.txt");
     testsupport::writeFile(keys, "7000 RIGHT down\n7600 RIGHT up\n");
@@ -151,6 +163,28 @@ TEST_F(StagesB, TheWardenComesDownWhenTheCourierEntersItsHall) {
     EXPECT_EQ(jsonNumber(fight, "y", fight.find("\"kind\":110")), 320);
     EXPECT_EQ(jsonNumber(fight, "x", fight.find("\"objects\":")), 1900);
     EXPECT_EQ(jsonNumber(fight, "stageCleared"), 0);
+
+    // Then the courier walks in and keeps firing and hopping until the warden falls: its
+    // defeat scores 10000 and clears the stage, which ends a previewed run (exit 1).
+    std::string events = "7000 RIGHT down\n7600 RIGHT up\n13000 RIGHT down\n13800 RIGHT up\n";
+    for (int t = 14000, i = 0; t < 200000; t += 250, ++i) {
+        events += std::to_string(t) + " MENU down\n" + std::to_string(t + 80) + " MENU up\n";
+        if (i % 4 == 0)
+            events += std::to_string(t + 100) + " CONTROL down\n" + std::to_string(t + 180) +
+                      " CONTROL up\n";
+    }
+    const std::string fightKeys = dir_->file("fight.txt");
+    testsupport::writeFile(fightKeys, events);
+    const std::string state = dir_->file("won.json");
+    auto won = testsupport::run({testsupport::gameBinary(), "--headless", "--data",
+                                 dir_->file("hall-data"), "--config-dir", dir_->file("cfg"),
+                                 "--project", "STAGE07.PRJ", "--input", fightKeys, "--passes",
+                                 "8000", "--state-json", state});
+    EXPECT_EQ(won.exitCode, 1) << won.err;
+    std::string end = testsupport::readFile(state);
+    EXPECT_EQ(jsonNumber(end, "stageCleared"), 1);
+    EXPECT_GE(jsonNumber(end, "score"), 10000);
+    EXPECT_EQ(jsonNumber(end, "gameOver"), 0);
 }
 
 }  // namespace
