@@ -131,6 +131,9 @@ int drawFrame(int slot, int x, int y, int frame, int mirrored) {
     if (slot < 0 || slot >= kSpriteSetSlots) return 0;
     const SpriteSet& set = spriteSets[slot];
     if (frame < 0 || frame >= set.frameCount) return 0;
+    // Hidden sets only lend their sizes and masks to collisions: nothing is drawn and there
+    // is no visibility test to answer.
+    if (set.setKind == kSetKindHidden) return 1;
     const int64_t w = set.frameWidths[frame], h = set.frameHeights[frame];
     if (int64_t{x} + w - 1 < view.clipLeft || int64_t{y} + h - 1 < view.clipTop ||
         x > view.clipRight || y > view.clipBottom)
@@ -149,9 +152,8 @@ int drawFrame(int slot, int x, int y, int frame, int mirrored) {
             unlockBackBuffer();
             return 1;
         }
-        default:
-            return 1;
     }
+    return 1;
 }
 
 int drawSprite(int x, int y, int slot, int action, int step) {

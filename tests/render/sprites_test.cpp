@@ -188,6 +188,9 @@ class HiddenSetTest : public RunLengthDrawTest {
 TEST_F(HiddenSetTest, KindTwoIsNeverDrawn) {
     EXPECT_EQ(drawFrame(kSlot, 10, 20, 0, 0), 1);
     EXPECT_EQ(drawFrame(kSlot, 10, 20, 0, 1), 1);
+    // No visibility test either: the answer is 1 wherever the frame would be.
+    EXPECT_EQ(drawFrame(kSlot, 700, 20, 0, 0), 1);
+    EXPECT_EQ(drawFrame(kSlot, -50, -50, 0, 1), 1);
     for (uint16_t p : display.backBuffer->pixels) ASSERT_EQ(p, kBackground);
 }
 
