@@ -75,8 +75,10 @@ struct CompileTables {
 
 CompileTables tables;
 
+// The earliest broken line wins: the splitting marks a refused line before pass 1 looks at
+// the lines in front of it.
 void markFault(int32_t lineIndex, const char* text, int32_t sourceLine) {
-    if (tables.faultLine >= 0) return;
+    if (tables.faultLine >= 0 && tables.faultLine <= lineIndex) return;
     tables.faultLine = lineIndex;
     std::strncpy(tables.faultText, text, kLineSize);
     tables.faultText[kLineSize] = 0;

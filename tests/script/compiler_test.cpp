@@ -224,6 +224,14 @@ TEST(Compiler, CapacityOverflowsAreFormatErrors) {
     EXPECT_EQ(compiledCode(), (std::vector<int32_t>{1}));
     EXPECT_EQ(compileFresh("@" + longName + "\r\n", &listing), 0);
     EXPECT_EQ(compileFresh("변수" + longName.substr(1) + "\r\n", &listing), 1);
+
+    // The earliest broken line is the one reported, even when the splitting already refused a
+    // later one: nothing after the first fault is emitted.
+    EXPECT_EQ(compileFresh("수동모드\r\n@" + longName + "\r\n자동모드\r\n" + longLine, &listing),
+              0);
+    EXPECT_EQ(compiledCode(), (std::vector<int32_t>{1}));
+    EXPECT_EQ(listing.error.sourceLine, 2);
+    EXPECT_EQ(withoutLineEnd(listing.error.line), "@" + longName);
 }
 
 TEST(Compiler, StoredLinesEndWithCrLfAndLoseQuotesAndBlanks) {
