@@ -56,9 +56,12 @@ bool prepareUtf8(const std::string& utf8, std::string& cp949, int& badLine) {
     return true;
 }
 
+// Every stored line ends with one CR LF; a CR or LF before it belongs to the line.  (A line
+// the splitting refused as too long is cut short and has no line end.)
 std::string withoutLineEnd(const char* line) {
     std::string text(line);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+        text.resize(text.size() - 2);
     return text;
 }
 

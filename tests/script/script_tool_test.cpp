@@ -38,6 +38,19 @@ TEST(ScriptTool, Utf8SourcesGetCrLfLineEndsAndErrorsReachTheJson) {
               "않습니다.\",\"line\":\"덧셈(y,1)\"}]}\n");
 }
 
+TEST(ScriptTool, ErrorLineLosesOnlyItsFinalCrLf) {
+    // A stray CR or bare LF before the line end is part of the stored line.
+    TempDir dir;
+    writeFile(dir.file("s.txt"), cp949("수동모드\r\n틀림\r\r\n"));
+    auto r = run({toolBinary(), "script", "compile", dir.file("s.txt"), "--json"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("\"line\":\"틀림\\r\"}"), std::string::npos) << r.out;
+
+    writeFile(dir.file("s.txt"), cp949("배틀모드(MAYBE\n\r\n"));
+    r = run({toolBinary(), "script", "compile", dir.file("s.txt"), "--json"});
+    EXPECT_NE(r.out.find("\"line\":\"배틀모드(MAYBE\\n\"}"), std::string::npos) << r.out;
+}
+
 TEST(ScriptTool, CheckReportsFileAndSourceLine) {
     TempDir dir;
     writeFile(dir.file("good.txt"), cp949("수동모드\r\n"));
