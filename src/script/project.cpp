@@ -8,9 +8,11 @@
 #include "audio/sound.h"
 #include "platform/platform.h"
 #include "render/display.h"
+#include "render/text.h"
 #include "script/compiler.h"
 #include "script/interpreter.h"
 #include "script/keywords.h"
+#include "shell/driver.h"
 #include "world/camera.h"
 #include "world/terrain.h"
 
@@ -161,6 +163,23 @@ void resetScriptForLoad() {
     scriptState.killCount = 0;
 }
 
+// The driver loads these two sets at stage start, after the stage's project.
+struct StageSpriteSets {
+    bool text = false;
+    bool aura = false;
+};
+
+StageSpriteSets stageSpriteSetsInUse() {
+    return {spriteSets[kTextSpriteSlot].loaded != 0, spriteSets[kChangeSpriteSlot].loaded != 0};
+}
+
+// Loads them again where the project did not put a set of its own in their slots.
+void restoreStageSpriteSets(const StageSpriteSets& kept) {
+    if (kept.text && !spriteSets[kTextSpriteSlot].loaded) loadSpriteSet(kTextSpriteSlot, "TEXT.SPR");
+    if (kept.aura && !spriteSets[kChangeSpriteSlot].loaded)
+        loadSpriteSet(kChangeSpriteSlot, "CHANGE.SPR");
+}
+
 // Copies what the file holds into the tables and loads the assets it names.
 void takeContents(const std::string& bytes, const ProjectFileContents& contents) {
     objects.count = contents.objectCount;
@@ -211,6 +230,9 @@ int loadProject(const char* fileName) {
     resetScriptForLoad();
     releaseTileMap();
     releaseTileSet();
+    // The text and aura sets belong to the stage, not to its projects: a scene called or
+    // loaded by the script must not take the HUD, the banners and the aura away with it.
+    const StageSpriteSets kept = stageSpriteSetsInUse();
     releaseSpriteSets();
 
     std::string bytes;
@@ -229,6 +251,7 @@ int loadProject(const char* fileName) {
         platform::logVerboseOnce("project " + path + " cannot be opened; the stage is empty");
     }
 
+    restoreStageSpriteSets(kept);
     compileScript(scriptProgram.source);
     scriptState.speechSavedMode = 0;
     scriptState.selectSavedMode = 0;

@@ -2,7 +2,10 @@
 // calls it refuses.
 #include <cstring>
 
+#include "assets/asset_fixtures.h"
 #include "audio/audio_fixtures.h"
+#include "render/text.h"
+#include "shell/driver.h"
 #include "script/project_fixture.h"
 
 namespace testsupport {
@@ -146,6 +149,29 @@ TEST_F(ProjectStackTest, EndAtTheTopLevelResumesNothing) {
     EXPECT_EQ(resumeProject(), 0);
     EXPECT_EQ(variableTable.count, 0);  // the end cleared the variables
     EXPECT_STREQ(projectStack.currentName, "A.PRJ");
+}
+
+TEST_F(ProjectStackTest, TheStagesTextAndAuraSetsOutliveACalledSceneAndItsReturn) {
+    // Both sets as the driver loads them after the stage's project: one image-set frame each.
+    const std::string set = fixtures::sprFile(0, "TEXT.img", {{{0, 0, 4, 4}, 4, 4}});
+    writeRaw("TEXT.SPR", set);
+    writeRaw("CHANGE.SPR", set);
+    writeScene("CALLER.PRJ", "프로젝트(SCENE.PRJ)\n");
+    writeScene("SCENE.PRJ", "종료\n");
+    ASSERT_EQ(loadProject("CALLER.PRJ"), 1);
+    // A load at stage start, with the previous stage's sets released, brings none of them.
+    EXPECT_EQ(spriteSets[kTextSpriteSlot].loaded, 0);
+    ASSERT_EQ(loadSpriteSet(kTextSpriteSlot, "TEXT.SPR"), 1);
+    ASSERT_EQ(loadSpriteSet(kChangeSpriteSlot, "CHANGE.SPR"), 1);
+
+    passes(2);  // the call acts on the second pass
+    ASSERT_STREQ(projectStack.currentName, "SCENE.PRJ");
+    EXPECT_EQ(spriteSets[kTextSpriteSlot].loaded, 1);
+    EXPECT_EQ(spriteSets[kChangeSpriteSlot].loaded, 1);
+    passes(2);  // and the scene's end returns on the next
+    ASSERT_STREQ(projectStack.currentName, "CALLER.PRJ");
+    EXPECT_EQ(spriteSets[kTextSpriteSlot].loaded, 1);
+    EXPECT_EQ(spriteSets[kChangeSpriteSlot].loaded, 1);
 }
 
 }  // namespace
