@@ -3,6 +3,7 @@
 // ground where the map put it.  The desert also calls the ruin-hall scene once and comes
 // back, remembering in a global variable that it did; the fortress brings its warden in.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <filesystem>
 #include <memory>
@@ -25,6 +26,23 @@ std::string jsonText(const std::string& json, const std::string& key) {
     if (at == std::string::npos) return {};
     at += key.size() + 4;
     return json.substr(at, json.find('"', at) - at);
+}
+
+// Whether the screenshot has a white pixel inside the box: the heads-up display's "SCORE"
+// caption is white, the desert sky behind it never is.
+bool whiteIn(const std::string& pngPath, int x0, int y0, int x1, int y1) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, pngPath.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
+    for (int y = y0; y < y1 && y < int(image.height); ++y)
+        for (int x = x0; x < x1 && x < int(image.width); ++x) {
+            const uint8_t* px = &rgb[(size_t(y) * image.width + size_t(x)) * 3];
+            if (px[0] >= 0xF8 && px[1] >= 0xFC && px[2] >= 0xF8) return true;
+        }
+    return false;
 }
 
 struct Stage {
@@ -117,6 +135,15 @@ TEST_F(StagesB, TheDesertCallsTheRuinHallOnceAndComesBack) {
     EXPECT_EQ(jsonText(inHall, "currentProject"), "RUINSIN.PRJ");
     EXPECT_EQ(jsonNumber(inHall, "projectDepth"), 1);
     EXPECT_EQ(inHall.find("\"globals\":{\"1\""), std::string::npos);
+
+    // The call empties every sprite slot, the driver's text set in slot 99 too; the desert
+    // lists it again, so its heads-up display is back once the hall has returned.
+    const std::string shot = dir_->file("desert.png");
+    auto r = testsupport::run({testsupport::gameBinary(), "--headless", "--data",
+                               dir_->file("data"), "--config-dir", dir_->file("cfg"), "--project",
+                               "STAGE01.PRJ", "--passes", "700", "--screenshot", shot});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(whiteIn(shot, 60, 6, 160, 30));
 
     std::string back = play("STAGE01.PRJ", 700);
     EXPECT_EQ(jsonText(back, "currentProject"), "STAGE01.PRJ");
