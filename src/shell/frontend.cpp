@@ -107,6 +107,18 @@ void releaseScreen() {
     releaseSpriteSets();
 }
 
+// A press of `previousKey` or `nextKey` moves the cursor round the `count` items.
+void moveCursor(int& selection, int count, int previousKey, int nextKey) {
+    if (keyPressed(previousKey)) {
+        selection = selection == 0 ? count - 1 : selection - 1;
+        playFixedSound(kMoveSound);
+    }
+    if (keyPressed(nextKey)) {
+        selection = selection == count - 1 ? 0 : selection + 1;
+        playFixedSound(kMoveSound);
+    }
+}
+
 void drawMenu(const MenuItem* items, int count, int selected) {
     for (int k = 0; k < count; ++k) {
         drawSprite(items[k].x, items[k].y, 0, k, k == selected ? 1 : 0);
@@ -279,14 +291,7 @@ int showTitleMenu() {
     while (!driverState.programEnded) {
         if (pumpOneMessage()) continue;
         drawMenu(TitleItems, kTitleItemCount, selection);
-        if (keyPressed(platform::VkUp)) {
-            selection = selection == 0 ? kTitleItemCount - 1 : selection - 1;
-            playFixedSound(kMoveSound);
-        }
-        if (keyPressed(platform::VkDown)) {
-            selection = selection == kTitleItemCount - 1 ? 0 : selection + 1;
-            playFixedSound(kMoveSound);
-        }
+        moveCursor(selection, kTitleItemCount, platform::VkUp, platform::VkDown);
         present(1);
         // The background the next frame's items are drawn on.
         copyImageRect(kWholePicture, 0, 0, picture(), 0);
@@ -329,14 +334,7 @@ int showContinueScreen() {
         if (pumpOneMessage()) continue;
         drawBackdropFrame();
         drawMenu(ContinueItems, kContinueItemCount, selection);
-        if (keyPressed(platform::VkLeft)) {
-            selection = selection == 0 ? kContinueItemCount - 1 : selection - 1;
-            playFixedSound(kMoveSound);
-        }
-        if (keyPressed(platform::VkRight)) {
-            selection = selection == kContinueItemCount - 1 ? 0 : selection + 1;
-            playFixedSound(kMoveSound);
-        }
+        moveCursor(selection, kContinueItemCount, platform::VkLeft, platform::VkRight);
         present(1);
         if (keyDown(platform::VkReturn)) break;
         if (answered || watch.answerDue()) {

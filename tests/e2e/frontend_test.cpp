@@ -7,6 +7,7 @@
 // pause; the load screen leaves at once.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,19 +36,22 @@ class FrontEndTest : public ::testing::Test {
     std::string config() const { return dir.path() + "/config"; }
     void bestStage(const char* text) { writeFile(config() + "/vemto.cfg", text); }
 
-    // Each tap holds its key for 50 ms.
+    // Each tap holds its key for 50 ms.  No taps: a run without --input.
     RunResult play(const std::vector<Tap>& taps, std::vector<std::string> extra = {}) {
-        std::string script;
-        for (const Tap& tap : taps) {
-            script += std::to_string(tap.ms) + " " + tap.key + " down\n";
-            script += std::to_string(tap.ms + 50) + " " + tap.key + " up\n";
-        }
-        writeFile(dir.file("keys.txt"), script);
-        std::vector<std::string> argv = {gameBinary(),   "--headless",
-                                         "--data",       data(),
-                                         "--config-dir", config(),
-                                         "--input",      dir.file("keys.txt"),
+        std::vector<std::string> argv = {gameBinary(),   "--headless",          "--data",
+                                         data(),         "--config-dir",        config(),
                                          "--state-json", dir.file("state.json")};
+        // A run that writes no dump must not be judged by the one before it.
+        std::remove(dir.file("state.json").c_str());
+        if (!taps.empty()) {
+            std::string script;
+            for (const Tap& tap : taps) {
+                script += std::to_string(tap.ms) + " " + tap.key + " down\n";
+                script += std::to_string(tap.ms + 50) + " " + tap.key + " up\n";
+            }
+            writeFile(dir.file("keys.txt"), script);
+            argv.insert(argv.end(), {"--input", dir.file("keys.txt")});
+        }
         argv.insert(argv.end(), extra.begin(), extra.end());
         // A run that should have ended at the title stops here instead of playing on.
         if (extra.empty()) argv.insert(argv.end(), {"--passes", "50"});
@@ -204,8 +208,7 @@ TEST_F(ContinueScreenTest, ContinuingReplaysTheStageAndGivingUpGoesBackToTheTitl
 
 TEST_F(FrontEndTest, UnattendedScreensTakeTheirDefaultAnswerAndNeverHang) {
     // No keys at all: the title starts a run; the run's passes end the program.
-    RunResult r = run({gameBinary(), "--headless", "--data", data(), "--config-dir", config(),
-                       "--passes", "5", "--state-json", dir.file("state.json")});
+    RunResult r = play({}, {"--passes", "5"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(stateValue("stage"), 1);
 
@@ -226,8 +229,7 @@ TEST_F(FrontEndTest, UnattendedScreensTakeTheirDefaultAnswerAndNeverHang) {
 TEST_F(ContinueScreenTest, AnUnattendedRunGoesThroughTheContinueScreenWithoutStopping) {
     // About 304 passes reach the continue screen; giving up by default, the title's default
     // starts the next run, which gets there again.
-    RunResult r = run({gameBinary(), "--headless", "--data", data(), "--config-dir", config(),
-                       "--passes", "700", "--state-json", dir.file("state.json")});
+    RunResult r = play({}, {"--passes", "700"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(stateValue("passes"), 700);
 }

@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "render/display.h"
 #include "render/layers.h"
+#include "script/project_fixture.h"
 #include "shell/driver.h"
 #include "shell/progress.h"
 
@@ -24,13 +25,10 @@ uint16_t patternAt(int x, int y) {
     return static_cast<uint16_t>(1 + (x + 640 * y) % 65000);
 }
 
-class FrontEndScreenTest : public ::testing::Test {
+class FrontEndScreenTest : public testsupport::ProjectTest {
   protected:
     void SetUp() override {
-        platform::Options options;
-        options.headless = true;
-        options.dataRoot = data_.path();
-        platform::configure(options);
+        ProjectTest::SetUp();
         platform::headless::reset();
         platform::clearMessages();
         ASSERT_TRUE(platform::createWindow("PLOMBIRA GAME", 640, 480));
@@ -53,7 +51,7 @@ class FrontEndScreenTest : public ::testing::Test {
         resetDisplaySurfaces();
         setClipRect(0, 0, 639, 479);
         driverOptions = DriverOptions{};
-        platform::configure(platform::Options{});
+        ProjectTest::TearDown();
     }
     // Presented frames between two readings of the virtual clock (flips run at 60 Hz).
     static int framesSince(uint64_t start) {
@@ -61,7 +59,6 @@ class FrontEndScreenTest : public ::testing::Test {
     }
     static uint16_t front(int x, int y) { return display.primary->row(y)[x]; }
 
-    fixtures::DataRoot data_;
     Surface* picture_ = nullptr;
 };
 
@@ -163,9 +160,9 @@ TEST_F(FrontEndScreenTest, EveryScreenLeavesEveryImageSpriteAndSoundSlotEmpty) {
     const std::string hdr = fixtures::hdrFile(640, 480, 640, rows);
     for (const char* name :
          {"TITLE", "LOAD", "CONTINUE", "STAFF", "end-grp", "rotate", "rotate2"}) {
-        data_.write(std::string("DATA/") + name + ".HDR", hdr);
+        writeRaw(std::string(name) + ".HDR", hdr);
     }
-    data_.write("DATA/KEEP.SPR", fixtures::sprFile(0, "TITLE.BMP", {{{0, 0, 10, 10}, 10, 10}}));
+    writeRaw("KEEP.SPR", fixtures::sprFile(0, "TITLE.BMP", {{{0, 0, 10, 10}, 10, 10}}));
     progress.bestStage = 3;
 
     const struct {
