@@ -241,6 +241,38 @@ TEST_F(ShootersTest, BomberWalksDropsAndPausesInANinetyPassCycle) {
     }
 }
 
+TEST_F(ShootersTest, BomberAndBombFindThePlayerInItsSlotEvenAboveTheLiveRecords) {
+    // Removing record 0 moves the bomber and the player down a slot; `playerIndex` is not
+    // adjusted and names the slot above the last live record, which still holds the player.
+    objects.count = 0;
+    addObject(kKindInert, 900, 100);
+    rec(0).removeFlag = 1;
+    const int32_t b = enemy(kKindBomber, 300, kGroundY, 1);
+    rec(b).rangeLeft = 0;
+    rec(b).rangeRight = 900;
+    addObject(kKindInert, 500, kGroundY);
+    objects.playerIndex = 2;
+    updateObjects();
+    ASSERT_EQ(objects.count, 2);
+    EXPECT_EQ(rec(b - 1).kind, kKindBomber);
+    EXPECT_EQ(rec(b - 1).aux, 1) << "the player is within 400 pixels";
+    EXPECT_EQ(rec(b - 1).x, 302);
+
+    // The bomb's own hit lands on that slot too.
+    objects.count = 1;
+    const int32_t bomb = addObject(kKindBomb, 300, 200, 2, 3);
+    ObjectRecord& stale = rec(2);
+    stale.x = 300;
+    stale.y = 200;
+    stale.removeFlag = 0;
+    stale.hitState = 0;
+    placeObject(stale);
+    placeObject(rec(bomb));
+    droppedBomb(bomb);
+    EXPECT_EQ(rec(bomb).removeFlag, 1);
+    EXPECT_EQ(stale.hitState, 1);
+}
+
 TEST_F(ShootersTest, DroppedBombHitsThePlayerUnlessInvulnerable) {
     struct Case {
         int32_t invulnerable;

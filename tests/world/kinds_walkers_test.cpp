@@ -371,6 +371,23 @@ TEST_F(WalkersTest, LedgeWalkerIsDroppedFarFromThePlayerAndBurstsOnDefeatTwice) 
     EXPECT_EQ(progress.score, 100);
 }
 
+TEST_F(WalkersTest, LedgeWalkerMeasuresFromThePlayersSlotEvenAboveTheLiveRecords) {
+    // Removing record 0 moves the walker and the player down a slot; `playerIndex` is not
+    // adjusted, so it names the slot above the last live record, which still holds the
+    // player's bytes from before the move.
+    objects.count = 0;
+    addObject(kKindInert, 500, 100);
+    rec(0).removeFlag = 1;
+    const int32_t e = enemy(kKindLedgeWalker, 100);
+    addObject(kKindInert, 1000, 100);
+    objects.playerIndex = 2;
+    updateObjects();
+    ASSERT_EQ(objects.count, 2 + 10);
+    EXPECT_EQ(rec(e - 1).kind, kKindLedgeWalker);
+    EXPECT_EQ(rec(e - 1).removeFlag, 1) << "900 pixels from the player";
+    EXPECT_EQ(countKind(kKindDebris), 10);
+}
+
 TEST_F(WalkersTest, LedgeWalkerKnockbackDependsOnTheStage) {
     struct Case {
         int32_t stage, moveX;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct ObjectRecord;
+
 // Runs one pass of the behaviour of record `index`.
 using KindBehaviour = void (*)(int32_t index);
 
@@ -14,3 +16,9 @@ struct KindBehaviourEntry {
 
 // nullptr for a kind without an entry.
 KindBehaviour behaviourFor(int32_t kind);
+
+// The record the keyboard steers, for the behaviours that act on the player or measure from
+// it.  Removal does not adjust `playerIndex`, so it can name the slot just above the live
+// records, which still holds the player's last bytes: that slot is the player all the same,
+// as it is for the update pass.  nullptr only when the index lies outside the table.
+ObjectRecord* playerRecord();

@@ -5,6 +5,7 @@
 #include "shell/progress.h"
 #include "world/camera.h"
 #include "world/collision.h"
+#include "world/kinds/behaviours.h"
 #include "world/numeric.h"
 #include "world/objects.h"
 #include "world/player.h"
@@ -18,13 +19,6 @@ constexpr int kSoundSpring = 2;
 constexpr int kSoundItem = 5;
 constexpr int kSoundBomb = 7;
 constexpr int kSoundPowerUp = 8;
-
-// The record the keyboard steers.  The script may leave `playerIndex` anywhere; outside the
-// table there is no player and the parts of a behaviour that act on it are skipped.
-ObjectRecord* thePlayer() {
-    if (objects.playerIndex < 0 || objects.playerIndex >= kObjectCapacity) return nullptr;
-    return &objects.records[objects.playerIndex];
-}
 
 // The records a weapon scans: every live slot, never beyond the table.
 int32_t scanEnd() {
@@ -94,7 +88,7 @@ void powerUp() {
     // The long invulnerability is started even at the top level.
     progress.invulnerableTimer = 1;
     progress.longInvulnerable = 1;
-    if (ObjectRecord* p = thePlayer()) {
+    if (ObjectRecord* p = playerRecord()) {
         p->counter = kPowerUpCounter;
         spawnObject(objects, kKindPowerAura, p->x, p->y, kAuraSpriteSet, 0, 0, 1);
     }
@@ -115,7 +109,7 @@ void applyItem(int32_t step) {
             progress.score = addSaturated(progress.score, row.amount);
             break;
         case ItemEffect::Energy:
-            if (ObjectRecord* p = thePlayer()) {
+            if (ObjectRecord* p = playerRecord()) {
                 p->energy += row.amount;
                 if (p->energy > kFullEnergy) p->energy = kFullEnergy;
             }
@@ -191,7 +185,7 @@ void waitAtEnd(ObjectRecord& r, int32_t nextDirection) {
 
 void runPlatform(int32_t index, const PlatformAxis& axis) {
     ObjectRecord& r = objects.records[index];
-    ObjectRecord* p = thePlayer();
+    ObjectRecord* p = playerRecord();
 
     r.aux = addSaturated(r.aux, 1);
     if (r.aux > kPlatformAnimDivider) {
@@ -301,7 +295,7 @@ bool shotCanHit(int32_t kind) {
 // Out, back towards the player, and caught near it.  The return flag is one value for all
 // shots, so a second boomerang thrown meanwhile turns with the first.
 void flyBoomerang(ObjectRecord& shot) {
-    const ObjectRecord* p = thePlayer();
+    const ObjectRecord* p = playerRecord();
     if (!p) {
         shot.removeFlag = 1;  // nobody to come back to
         return;
@@ -352,7 +346,7 @@ void runPowerAura(int32_t index) {
     }
     if (r.lifeTimer == 180) r.removeFlag = 1;
     // Placed before this copy, so it is drawn where the player was a pass ago.
-    if (const ObjectRecord* p = thePlayer()) {
+    if (const ObjectRecord* p = playerRecord()) {
         r.x = p->x;
         r.y = p->y - kAuraLift;
     }
@@ -368,7 +362,7 @@ void runItem(int32_t index) {
 
 void runSpring(int32_t index) {
     ObjectRecord& r = objects.records[index];
-    ObjectRecord* p = thePlayer();
+    ObjectRecord* p = playerRecord();
     // Only a player coming down (or at the top of its arc) is thrown up.
     if (p && r.touching == 1 && r.counter == 0 && p->airborne != 0.0 && p->verticalSpeed <= 0) {
         playFixedSound(kSoundSpring);

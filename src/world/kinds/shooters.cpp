@@ -7,6 +7,7 @@
 #include "common/random.h"
 #include "shell/progress.h"
 #include "world/collision.h"
+#include "world/kinds/behaviours.h"
 #include "world/kinds/walkers.h"
 #include "world/numeric.h"
 #include "world/objects.h"
@@ -189,7 +190,7 @@ void bomber(int32_t index) {
     ObjectRecord& r = recordAt(index);
     if (enemyRecoils(r)) return;
     advanceStep(r, 20);
-    const ObjectRecord* p = liveRecord(objects, objects.playerIndex);
+    const ObjectRecord* p = playerRecord();
     // Far from the player it stands still and its cycle waits.
     if (!p || std::abs(static_cast<double>(truncToInt32(r.x - p->x))) >= kBomberReach) return;
     r.aux = addSaturated(r.aux, 1);
@@ -224,7 +225,7 @@ void droppedBomb(int32_t index) {
         r.y += kBombFall;
     }
     // Its own hit on the player takes no energy; the contact rule of the pass already did.
-    ObjectRecord* p = liveRecord(objects, objects.playerIndex);
+    ObjectRecord* p = playerRecord();
     if (p && objectsCollide(r, *p, 1, 1) && progress.invulnerableTimer == 0) {
         r.removeFlag = 1;
         p->hitState = 1;

@@ -2,6 +2,7 @@
 
 #include "assets/tiles.h"
 #include "common/random.h"
+#include "world/kinds/behaviours.h"
 #include "world/movement.h"
 #include "world/numeric.h"
 #include "world/objects.h"
@@ -230,7 +231,7 @@ void ledgeWalker(int32_t index) {
         advanceStep(r, 5);
         walk(r);
     }
-    if (const ObjectRecord* p = liveRecord(objects, objects.playerIndex)) {
+    if (const ObjectRecord* p = playerRecord()) {
         const double dx = p->x - r.x;
         if (dx > kStrayDistance || dx < -kStrayDistance) r.removeFlag = 1;
     }
