@@ -65,8 +65,11 @@ struct CompileTables {
     int32_t compareDepth;
     int32_t compareEverOpened;
     // The first line that breaks a capacity (too long, too many lines, too many labels, a name
-    // too long, too much code).  Both passes stop there; pass 2 reports it.  -1: none.
+    // too long, too much code).  Pass 2 stops there and reports it; pass 1 skips every broken
+    // line but goes on declaring and labelling the others, as it does past any line pass 2
+    // will reject.  -1: none.
     int32_t faultLine;
+    bool lineBroken[kMaxLines];
     char faultText[kLineSize + 1];
     int32_t faultSourceLine;
     int32_t sourceLines[kMaxLines];  // 1-based source line of each stored line
@@ -78,6 +81,7 @@ CompileTables tables;
 // The earliest broken line wins: the splitting marks a refused line before pass 1 looks at
 // the lines in front of it.
 void markFault(int32_t lineIndex, const char* text, int32_t sourceLine) {
+    if (lineIndex < kMaxLines) tables.lineBroken[lineIndex] = true;
     if (tables.faultLine >= 0 && tables.faultLine <= lineIndex) return;
     tables.faultLine = lineIndex;
     std::strncpy(tables.faultText, text, kLineSize);
@@ -138,12 +142,18 @@ void splitLines(const char* text) {
             if (i > 0 && text[i - 1] == kCr) {
                 const int32_t start = lineStart ? lineStart : sourceLine;
                 if (length >= 3) {
-                    if (overlong || scriptProgram.lineCount >= kMaxLines) {
+                    if (scriptProgram.lineCount >= kMaxLines) {
                         current[length < kLineSize ? length : kLineSize] = 0;
                         markFault(scriptProgram.lineCount, current, start);
                         return;
                     }
                     char* line = scriptProgram.lines[scriptProgram.lineCount];
+                    if (overlong) {
+                        // Kept cut short, so that the lines after it keep their places.
+                        current[kLineSize] = 0;
+                        markFault(scriptProgram.lineCount, current, start);
+                        length = kLineSize;
+                    }
                     std::memcpy(line, current, static_cast<size_t>(length));
                     tables.sourceLines[scriptProgram.lineCount] = start;
                     ++scriptProgram.lineCount;
@@ -239,7 +249,7 @@ bool declareAndLabel() {
     int32_t address = 0;
     char token[kTokenSize];
     for (int32_t i = 0; i < scriptProgram.lineCount; ++i) {
-        if (tables.faultLine >= 0 && i >= tables.faultLine) break;
+        if (tables.lineBroken[i]) continue;
         const char* line = scriptProgram.lines[i];
         const int32_t sourceLine = tables.sourceLines[i];
         if (line[0] == kLabelMark) {
@@ -247,7 +257,7 @@ bool declareAndLabel() {
             readToken(line, cursor, token);
             if (tables.labelCount >= kMaxLabels || std::strlen(token) >= kNameSize) {
                 markFault(i, line, sourceLine);
-                break;
+                continue;
             }
             Label& label = tables.labels[tables.labelCount++];
             std::strcpy(label.name, token);
@@ -275,14 +285,11 @@ bool declareAndLabel() {
                     return false;
                 }
             }
-            if (fault) {
-                markFault(i, line, sourceLine);
-                break;
-            }
+            if (fault) markFault(i, line, sourceLine);
         } else if (const Keyword* keyword = findKeyword(line)) {
             if (address + keyword->size > kCodeSize) {
                 markFault(i, line, sourceLine);
-                break;
+                continue;
             }
             address += keyword->size;
         }
@@ -411,6 +418,7 @@ int32_t compileScript(const char* text, CompileListing* listing) {
     tables.compareDepth = 0;
     tables.compareEverOpened = 0;
     tables.faultLine = -1;
+    std::memset(tables.lineBroken, 0, sizeof tables.lineBroken);
     tables.faultText[0] = 0;
     tables.faultSourceLine = 0;
     tables.listing = listing;

@@ -195,6 +195,14 @@ TEST(Compiler, CapacityOverflowsAreFormatErrors) {
     EXPECT_STREQ(listing.error.message, kFormatErrorMessage);
     EXPECT_EQ(listing.error.sourceLine, 2);
 
+    // Lines past a refused one still declare and define labels, as they do past any format
+    // error: a jump over a long line, or a variable declared below it, is not blamed for it.
+    EXPECT_EQ(compileFresh("가기skip\r\n대입(late,1)\r\n" + longLine + "@skip\r\n변수late\r\n",
+                           &listing),
+              0);
+    EXPECT_EQ(compiledCode(), (std::vector<int32_t>{24, 5, 27, 0, 1001}));
+    EXPECT_EQ(listing.error.sourceLine, 3);
+
     // 255 bytes with the CR LF is still a line.
     const std::string fullLine = "메뉴(" + std::string(255 - 5 - 2, 'y') + "\r\n";
     EXPECT_EQ(compileFresh(fullLine, &listing), 1);
