@@ -6,6 +6,7 @@
 #include <fluidsynth.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -22,6 +23,10 @@ struct Synth {
     fluid_player_t* player = nullptr;
     bool ended = false;
     std::vector<float> scratch;  // sized once, so rendering never allocates
+    // Frames rendered while a piece was started, handed out first by the next render.
+    static constexpr int kPendingFrames = 64;  // FluidSynth's block: a new one starts within it
+    float pending[2 * kPendingFrames] = {};
+    int pendingFrom = 0, pendingTo = 0;
 };
 
 namespace {
@@ -69,6 +74,15 @@ bool pieceOver(fluid_player_t* player) {
 }
 
 std::atomic<int> gMusicEnded{0};
+
+// Adds `frames` stereo frames of the synthesiser's output to the mixer's 16-bit scale.
+void addToMix(const float* buf, int32_t* mix, int frames) {
+    for (int i = 0; i < frames * 2; ++i) {
+        float v = buf[i] * 32767.0f;
+        v = v > 32767.0f ? 32767.0f : (v < -32768.0f ? -32768.0f : v);
+        mix[i] += int32_t(std::lrintf(v));
+    }
+}
 
 }  // namespace
 
@@ -132,6 +146,21 @@ int synthStart(Synth* s, const std::string& midi) {
         dropPlayer(s);
         return 0;
     }
+    // The player reads the piece in its first callback, which runs when a block of audio is
+    // rendered.  Render here, frame by frame, until that has happened: the piece is parsed on
+    // this thread instead of inside the mixer, and a piece the player cannot read is refused
+    // now instead of playing silence.  The frames are kept for the next render, so the
+    // stream is the same as if the mixer had rendered them.
+    while (s->pendingTo < Synth::kPendingFrames) {
+        float* frame = s->pending + 2 * s->pendingTo++;
+        fluid_synth_write_float(s->synth, 1, frame, 0, 2, frame, 1, 2);
+        if (fluid_player_get_total_ticks(s->player) > 0) break;
+    }
+    // A piece without a single tick has nothing to play (it is what an unreadable one reports).
+    if (fluid_player_get_total_ticks(s->player) <= 0) {
+        synthStop(s);
+        return 0;
+    }
     s->ended = false;
     return 1;
 }
@@ -142,19 +171,23 @@ void synthStop(Synth* s) {
     fluid_synth_all_sounds_off(s->synth, -1);
     fluid_synth_system_reset(s->synth);
     s->ended = false;
+    s->pendingFrom = s->pendingTo = 0;
 }
 
 int synthRender(Synth* s, int32_t* mix, int frames) {
     if (!s) return 0;
+    if (s->pendingFrom < s->pendingTo) {
+        const int n = std::min(frames, s->pendingTo - s->pendingFrom);
+        addToMix(s->pending + 2 * s->pendingFrom, mix, n);
+        s->pendingFrom += n;
+        mix += n * 2;
+        frames -= n;
+    }
     float* buf = s->scratch.data();
     while (frames > 0) {
         const int n = frames < kScratchFrames ? frames : kScratchFrames;
         fluid_synth_write_float(s->synth, n, buf, 0, 2, buf, 1, 2);
-        for (int i = 0; i < n * 2; ++i) {
-            float v = buf[i] * 32767.0f;
-            v = v > 32767.0f ? 32767.0f : (v < -32768.0f ? -32768.0f : v);
-            mix[i] += int32_t(std::lrintf(v));
-        }
+        addToMix(buf, mix, n);
         mix += n * 2;
         frames -= n;
     }

@@ -19,7 +19,8 @@ Synth* openSynth(const std::string& soundfontPath, int sampleRate);
 void closeSynth(Synth* synth);
 
 // Silences the synthesiser and starts `midi` (standard MIDI file bytes, copied) from its
-// beginning.  0 when the data is not a MIDI file or the player refuses it.
+// beginning; the piece is read here, not on the audio thread.  0 when the data is not a MIDI
+// file the player can read, or it has no length.
 int synthStart(Synth* synth, const std::string& midi);
 // Drops the piece and silences every voice at once.
 void synthStop(Synth* synth);

@@ -131,6 +131,12 @@ TEST_F(Music, FailuresLeaveSilenceAndTheLoopFlag) {
     EXPECT_EQ(musicPlayer.state, MusicIdle);  // the old piece was closed first
     EXPECT_EQ(musicPlayer.loopMusic, 1);
     EXPECT_EQ(startMusicData("MThd", 0), 0);
+    // A MIDI header whose track is missing or cut short cannot be opened either.
+    for (const std::string& broken : {piece.substr(0, 14), piece.substr(0, 26)}) {
+        EXPECT_EQ(startMusicData(broken, 0), 0) << broken.size();
+        EXPECT_EQ(musicPlayer.state, MusicIdle);
+        EXPECT_EQ(musicPlayer.loopMusic, 1);
+    }
 
     testsupport::TempDir dir;
     testsupport::writeFile(dir.file("music/MUSIC02.MSD"), piece);
