@@ -1,6 +1,9 @@
 #include "shell/settings.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +42,12 @@ void readSettings() {
 void writeSettings() {
     std::string text = std::to_string(progress.bestStage);
     std::string path = settingsPath();
+    // A file that exists but cannot be opened for writing (write-protected, say) keeps its
+    // content: the progress is simply not saved, and the rename below must not get round
+    // the protection.
+    const int existing = open(path.c_str(), O_WRONLY);
+    if (existing < 0 && errno != ENOENT) return;
+    if (existing >= 0) close(existing);
     std::string temporary = path + ".tmp";
     FILE* file = std::fopen(temporary.c_str(), "w+b");
     if (!file) return;

@@ -108,6 +108,18 @@ TEST_F(SettingsTest, AWriteProtectedFileReadsAsFirstUse) {
     EXPECT_EQ(progress.bestStage, 1);
 }
 
+TEST_F(SettingsTest, AWriteProtectedFileIsNotReplaced) {
+    // The file cannot be opened for writing, so the stage is not saved; the temporary file
+    // must not be renamed over the protected one either.
+    if (geteuid() == 0) GTEST_SKIP() << "root opens read-only files for writing";
+    testsupport::writeFile(cfg(), "6");
+    ASSERT_EQ(chmod(cfg().c_str(), 0444), 0);
+    progress.bestStage = 7;
+    writeSettings();
+    EXPECT_EQ(testsupport::readFile(cfg()), "6");
+    EXPECT_FALSE(testsupport::fileExists(cfg() + ".tmp"));
+}
+
 TEST_F(SettingsTest, AMissingDirectoryIsNotAnError) {
     platform::Options options;
     options.headless = true;
