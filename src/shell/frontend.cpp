@@ -374,8 +374,10 @@ int showLoadScreen() {
         // Stage k + 1 is item k; a selection above 7 (a hand-edited best stage) lights none.
         drawMenu(LoadItems, kLoadItemCount, selection - 1);
         // Both keys of a direction are asked, so neither keeps a press for a later frame.
-        const bool back = keyPressed(platform::VkUp) | keyPressed(platform::VkLeft);
-        const bool forward = keyPressed(platform::VkDown) | keyPressed(platform::VkRight);
+        const bool up = keyPressed(platform::VkUp), left = keyPressed(platform::VkLeft);
+        const bool down = keyPressed(platform::VkDown), right = keyPressed(platform::VkRight);
+        const bool back = up || left;
+        const bool forward = down || right;
         if (back) {
             if (--selection < 1) selection = best;
             playFixedSound(kMoveSound);
