@@ -365,8 +365,6 @@ int showLoadScreen() {
     startMusic(screen.music, 1);
     loadMenuSounds(screen);
 
-    // Left without choosing unless Enter says otherwise.
-    progress.stage = 0;
     UnattendedWatch watch;
     while (!driverState.programEnded) {
         if (pumpOneMessage()) continue;
@@ -393,10 +391,14 @@ int showLoadScreen() {
             progress.stage = selection;
             break;
         }
-        if (keyDown(platform::VkEscape) || watch.answerDue()) break;
+        if (keyDown(platform::VkEscape) || watch.answerDue()) {
+            progress.stage = 0;  // left without choosing
+            break;
+        }
     }
     releaseScreen();
-    return progress.stage;
+    // A quit is no choice: the stage stays as it was and the caller sees no stage to start.
+    return driverState.programEnded ? 0 : progress.stage;
 }
 
 int showStaffRoll() {

@@ -187,4 +187,30 @@ TEST_F(FrontEndScreenTest, EveryScreenLeavesEveryImageSpriteAndSoundSlotEmpty) {
     EXPECT_EQ(progress.stage, 0);  // the load screen was left
 }
 
+TEST_F(FrontEndScreenTest, AQuitMessageEndsEveryScreenAtOnceAndLeavesTheStageAlone) {
+    progress.bestStage = 5;
+    const struct {
+        const char* name;
+        int (*show)();
+    } screens[] = {{"title", showTitleMenu},
+                   {"load", showLoadScreen},
+                   {"continue", showContinueScreen},
+                   {"staff", showStaffRoll},
+                   {"ending", showEnding}};
+    for (const auto& s : screens) {
+        SCOPED_TRACE(s.name);
+        resetDriverState();
+        progress.stage = 4;
+        platform::postQuit(7);
+        const uint64_t start = platform::headless::now();
+        s.show();
+        EXPECT_TRUE(driverState.programEnded);
+        EXPECT_EQ(driverState.exitCode, 7);
+        // Taken before the wipe's first frame: nothing presented, no closing pause.
+        EXPECT_EQ(platform::headless::now(), start);
+        // Only ESC clears the stage on the load screen; a quit is not a choice.
+        EXPECT_EQ(progress.stage, 4);
+    }
+}
+
 }  // namespace
