@@ -108,6 +108,8 @@ TEST(BuildErrors, ReportFileAndLine) {
         {"x.grid", "file X.MAP\nlayer 2\n..\n.Q\nend\n", "x.grid:4: character 'Q' has no key"},
         {"x.grid", "file X.MAP\nkey # 1\nlayer 2\n#\nend\nobject kind=10 speed=3\n",
          "x.grid:6: 'speed' is not an object record field"},
+        {"x.grid", "file X.MAP\nkey # 1\nlayer 2\n##\nend\nsize 300 300\n",
+         "x.grid:6: 'size' must come before the layers"},
         {"x.grid", "file X.MAP\nlayer 2\n.\nend\nobject x=3\n",
          "x.grid:5: an object needs a 'kind'"},
         {"x.tmj",

@@ -182,7 +182,12 @@ bool readGrid(const std::string& path, MapSource& out) {
             ls >> out.file;
             if (!validDataName(out.file)) fail("file NAME (at most 13 characters)");
         } else if (op == "size") {
-            // size W H: layers may then leave out trailing empty cells and rows
+            // size W H: layers may then leave out trailing empty cells and rows.  The layers
+            // already read were laid out for another size, so it must come first.
+            if (std::find(given.begin(), given.end(), true) != given.end()) {
+                fail("'size' must come before the layers");
+                return false;
+            }
             if (!(ls >> out.width >> out.height) || !sizeOk(path, in.line, out.width, out.height)) {
                 fail("size WIDTH HEIGHT");
                 return false;
