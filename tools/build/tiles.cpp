@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "build/binary.h"
+#include "build/diagnostics.h"
 #include "build/pcx.h"
 #include "build/pixel_art.h"
 
@@ -107,8 +108,10 @@ bool buildTileSet(const std::string& path, Outputs& outputs) {
         sheet = Picture(columns * tileWidth, rows * tileHeight);
         for (size_t i = 0; i < tiles.size(); ++i) {
             if (tiles[i].picture.empty()) {
-                m.error(root, "tile " + std::to_string(i) +
-                                  " has no \"picture\" (and the set no \"sheet\")");
+                diagnostics.error(path, tiles[i].line,
+                                  "tile " + std::to_string(i) +
+                                      " has no \"picture\" (and the set no \"sheet\")");
+                m.ok = false;
                 continue;
             }
             Picture p;
@@ -117,8 +120,10 @@ bool buildTileSet(const std::string& path, Outputs& outputs) {
                 continue;
             }
             if (p.width != tileWidth || p.height != tileHeight) {
-                m.error(root, "tile " + std::to_string(i) + " is " + std::to_string(p.width) + "x" +
-                                  std::to_string(p.height) + ", not the tile size");
+                diagnostics.error(path, tiles[i].line,
+                                  "tile " + std::to_string(i) + " is " + std::to_string(p.width) +
+                                      "x" + std::to_string(p.height) + ", not the tile size");
+                m.ok = false;
                 continue;
             }
             int left = int(i) % columns * tileWidth, top = int(i) / columns * tileHeight;
