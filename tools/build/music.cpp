@@ -28,7 +28,16 @@ struct Track {
     int pan = 64;
     std::string notes;
     int line = 0;
+    std::vector<std::pair<size_t, int>> noteLines;  // where each source line starts in `notes`
 };
+
+// The source line of the character at `at` of a track's notes.
+int lineOfNote(const Track& t, size_t at) {
+    int line = t.line;
+    for (const auto& [start, n] : t.noteLines)
+        if (start <= at) line = n;
+    return line;
+}
 
 void appendVarLen(std::string& out, uint32_t v) {
     char buf[5];
@@ -102,10 +111,11 @@ bool parseNotes(const std::string& path, const Track& t, std::vector<Event>& eve
         }
         return d;
     };
-    auto fail = [&](const std::string& message) {
-        diagnostics.error(path, t.line, "track " + t.name + ": " + message);
+    auto failAt = [&](size_t at, const std::string& message) {
+        diagnostics.error(path, lineOfNote(t, at), "track " + t.name + ": " + message);
         return false;
     };
+    auto fail = [&](const std::string& message) { return failAt(i, message); };
     while (i < s.size()) {
         if (++guard > 500000) return fail("the score repeats too much");
         char c = char(std::tolower((unsigned char)s[i]));
@@ -181,7 +191,7 @@ bool parseNotes(const std::string& path, const Track& t, std::vector<Event>& eve
             return fail(std::string("unexpected '") + s[i] + "' in the notes");
         }
     }
-    if (!repeats.empty()) return fail("'[' without ']'");
+    if (!repeats.empty()) return failAt(repeats.back().start - 1, "'[' without ']'");
     endTick = std::max(endTick, tick);
     return true;
 }
@@ -194,6 +204,7 @@ bool buildMusic(const std::string& path, Outputs& outputs) {
     std::string line, file;
     int tempo = 120;
     double loopBeat = -1;
+    int loopLine = 0;
     std::vector<Track> tracks;
     auto fail = [&](const std::string& message) { in.fail(message); };
     while (in.next(line)) {
@@ -208,6 +219,7 @@ bool buildMusic(const std::string& path, Outputs& outputs) {
         } else if (op == "tempo") {
             if (!(ls >> tempo) || tempo < 20 || tempo > 400) fail("tempo 20 to 400 beats a minute");
         } else if (op == "loop") {
+            loopLine = in.line;
             if (!(ls >> loopBeat) || loopBeat < 0) fail("loop BEAT (quarter notes from the start)");
         } else if (op == "track") {
             Track t;
@@ -235,7 +247,9 @@ bool buildMusic(const std::string& path, Outputs& outputs) {
             if (t.name.empty()) fail("a track needs a name");
             tracks.push_back(t);
         } else if (!tracks.empty() && (op[0] != '#')) {
-            tracks.back().notes += line + " ";
+            Track& t = tracks.back();
+            t.noteLines.emplace_back(t.notes.size(), in.line);
+            t.notes += line + " ";
         } else {
             fail("unknown line '" + op + "' (file, tempo, loop, track, then note lines)");
         }
@@ -280,7 +294,7 @@ bool buildMusic(const std::string& path, Outputs& outputs) {
     if (loopBeat >= 0) {
         long at = long(loopBeat * kTicksPerQuarter);
         if (at >= endTick) {
-            diagnostics.error(path, 0, "the loop point lies after the end of the piece");
+            diagnostics.error(path, loopLine, "the loop point lies after the end of the piece");
             return false;
         }
         std::string marker = "\xFF\x06";
