@@ -102,6 +102,10 @@ TEST(BuildErrors, ReportFileAndLine) {
          "{\"file\": \"X.SPR\", \"kind\": 0,\n \"image\": \"X.PNG\", \"frames\": {}, \"actions\": "
          "{}}",
          "x.sprite.json:2: \"image\" must be NAME.BMP or NAME.img"},
+        {"x.sprite.json",
+         "{\"file\": \"X.SPR\", \"kind\": 1,\n \"anchor\": \"middle\", \"frames\": {}, "
+         "\"actions\": {}}",
+         "x.sprite.json:2: anchor must be"},
         {"x.tiles.json",
          "{\"file\": \"X.TIL\", \"image\": \"X.BMP\", \"tiles\": [\n {\"terrain\": 7}]}",
          "x.tiles.json:2: terrain class must be 0, 1, 2, 3, 4, 5 or 10"},

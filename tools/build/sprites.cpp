@@ -97,7 +97,12 @@ bool buildSpriteSet(const std::string& path, Outputs& outputs) {
     int kind = 1;
     m.getString(root, "file", file);
     m.getInt(root, "kind", kind, 0, 2);
-    m.getString(root, "anchor", defaultAnchor, false);
+    if (m.getString(root, "anchor", defaultAnchor, false)) {
+        Picture probe(1, 1);
+        int ax, ay;
+        if (!anchorFor(defaultAnchor, probe, ax, ay))
+            m.error(*root.find("anchor"), "anchor must be \"bottom\", \"centre\" or \"top-left\"");
+    }
     if (!file.empty() && (!validDataName(file) || file.find('.') == std::string::npos))
         m.error(*root.find("file"),
                 "\"file\" must be a name like NAME.SPR of at most 13 characters");
