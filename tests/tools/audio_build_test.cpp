@@ -44,6 +44,46 @@ TEST(SoundBuild, SynthesisedAndCopiedWavesParseUnderEveryName) {
     EXPECT_EQ(f.output("SOUND/COPY.WAV"), other.output("SOUND/A.WAV"));
 }
 
+// A copied file is checked with the game's wave reader: one the game could not load fails the
+// build, named with the reason.
+TEST(SoundBuild, CopiedWavesTheGameCannotLoadAreRefused) {
+    auto wave = [](uint16_t formatTag, bool withData) {
+        std::string fmt = std::string("fmt \x10\0\0\0", 8);
+        const uint8_t body[16] = {
+            uint8_t(formatTag), 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0, 2, 0, 16, 0};
+        fmt.append(reinterpret_cast<const char*>(body), 16);
+        std::string data = withData ? std::string("data\4\0\0\0\0\0\0\0", 12) : "";
+        std::string riff = "WAVE" + fmt + data;
+        std::string size(4, '\0');
+        for (int i = 0; i < 4; ++i) size[size_t(i)] = char((riff.size() >> (8 * i)) & 0xFF);
+        return "RIFF" + size + riff;
+    };
+    struct Case {
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"not a wave at all", "not a RIFF WAVE file"},
+        {wave(1, false), "no \"data\" chunk"},
+        {wave(3, true), "the game plays only 8- or 16-bit PCM waves"},
+    };
+    for (const Case& c : cases) {
+        ContentFixture f;
+        f.write("rec.wav", c.bytes);
+        f.write("x.sfx", "sound A.WAV\n  copy rec.wav\nend\n");
+        auto r = f.build();
+        EXPECT_EQ(r.exitCode, 1) << c.reason;
+        EXPECT_NE(r.err.find(f.content() + "/rec.wav:1: " + c.reason), std::string::npos) << r.err;
+        EXPECT_EQ(f.output("SOUND/A.WAV"), "");
+    }
+    // The same file with a data chunk and PCM samples is copied as it is.
+    ContentFixture f;
+    f.write("rec.wav", wave(1, true));
+    f.write("x.sfx", "sound A.WAV\n  copy rec.wav\nend\n");
+    ASSERT_EQ(f.build().exitCode, 0);
+    EXPECT_EQ(f.output("SOUND/A.WAV"), wave(1, true));
+}
+
 TEST(MusicBuild, ScoreBecomesAFormatOneMidiFile) {
     ContentFixture f;
     f.write("m.score",

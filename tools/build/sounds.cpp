@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "audio/wave.h"
 #include "build/binary.h"
 #include "build/diagnostics.h"
 #include "build/sources.h"
@@ -109,9 +110,18 @@ bool buildSounds(const std::string& path, Outputs& outputs) {
                 in.failAt(soundLine, "cannot read " + file);
                 return;
             }
-            if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 ||
-                bytes.compare(8, 4, "WAVE") != 0) {
-                diagnostics.error(file, 0, "not a RIFF WAVE file");
+            // Checked with the game's own reader: a file it cannot load would leave the
+            // sound's slot empty without a word.
+            WaveInfo wave;
+            const char* reason = "not a RIFF WAVE file";
+            if (!parseWave(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), wave,
+                           &reason)) {
+                diagnostics.error(file, 0, reason);
+                in.ok = false;
+                return;
+            }
+            if (!wavePlayable(wave)) {
+                diagnostics.error(file, 0, "the game plays only 8- or 16-bit PCM waves");
                 in.ok = false;
                 return;
             }
