@@ -82,6 +82,8 @@ TEST(BuildErrors, ReportFileAndLine) {
         const char* path;
         const char* text;
         const char* expected;
+        const char* otherPath = nullptr;  // a second source the first one refers to
+        const char* otherText = nullptr;
     };
     const Case cases[] = {
         {"x.pix", "canvas a 4 4\nrect a 0 0 2 2 Q\n", "x.pix:2: colour 'Q' is not in the legend"},
@@ -138,10 +140,16 @@ TEST(BuildErrors, ReportFileAndLine) {
          "{\"file\": \"X.PRJ\", \"tileset\": \"T.TIL\", \"map\": \"M.MAP\",\n \"sprites\": "
          "[\"A-NAME-TOO-LONG.SPR\"], \"terrainLayer\": 2, \"script\": \"x.s\"}",
          "x.project.json:2: 'A-NAME-TOO-LONG.SPR' is neither"},
+        {"x.project.json",
+         "{\"file\": \"X.PRJ\", \"tileset\": \"T.TIL\", \"map\": \"M.MAP\",\n \"sprites\": "
+         "[\"s.sprite.json\"], \"terrainLayer\": 2, \"script\": \"x.s\"}",
+         "x.project.json:2: 's.sprite.json' writes 'A-NAME-TOO-LONG.SPR'", "s.sprite.json",
+         "{\"file\": \"A-NAME-TOO-LONG.SPR\", \"frames\": {}, \"actions\": {}}"},
     };
     for (const Case& c : cases) {
         ContentFixture f;
         f.write(c.path, c.text);
+        if (c.otherPath) f.write(c.otherPath, c.otherText);
         if (std::string(c.path).find(".pix") != std::string::npos)
             f.write("p.pictures.json",
                     R"({"pictures": [{"file": "P.HDR", "picture": "x.pix:a"}]})");

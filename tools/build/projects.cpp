@@ -32,7 +32,16 @@ bool outputNameOf(const std::string& fromFile, const JsonValue& at, const std::s
         std::string path = relativeTo(fromFile, reference);
         if (!readJsonFile(path, v)) return false;
         ManifestReader m{path};
-        return m.getString(v, "file", name);
+        if (!m.getString(v, "file", name)) return false;
+        // That source refuses the name itself; the project must not be written with it either,
+        // or its fixed name fields would shift every later field.
+        if (!validDataName(name)) {
+            diagnostics.error(fromFile, at.line,
+                              "'" + reference + "' writes '" + name +
+                                  "', which is not a data name of at most 13 characters");
+            return false;
+        }
+        return true;
     }
     if (!validDataName(reference)) {
         diagnostics.error(
