@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "assets/asset_fixtures.h"
 #include "assets/images.h"
 #include "assets/sprites.h"
+#include "audio/audio_fixtures.h"
 #include "audio/sound.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -163,6 +165,13 @@ TEST_F(FrontEndScreenTest, EveryScreenLeavesEveryImageSpriteAndSoundSlotEmpty) {
         writeRaw(std::string(name) + ".HDR", hdr);
     }
     writeRaw("KEEP.SPR", fixtures::sprFile(0, "TITLE.BMP", {{{0, 0, 10, 10}, 10, 10}}));
+    // The menu sounds in both spellings, and sound taken as available, so the menus really
+    // fill their two slots.
+    const std::string wave = audiofixture::wave16(1, 22050, std::vector<int16_t>(200, 1000));
+    for (const char* name : {"MOVE.wsw", "CLICK.wsw", "MOVE.WAV", "CLICK.WAV"}) {
+        testsupport::writeFile(data_.file(std::string("SOUND/") + name), wave);
+    }
+    soundBank.soundAvailable = 1;
     progress.bestStage = 3;
 
     const struct {
@@ -184,6 +193,7 @@ TEST_F(FrontEndScreenTest, EveryScreenLeavesEveryImageSpriteAndSoundSlotEmpty) {
         for (const SpriteSet& set : spriteSets) EXPECT_EQ(set.loaded, 0);
         for (SoundObject* sound : soundBank.fixedSounds) EXPECT_EQ(sound, nullptr);
     }
+    soundBank.soundAvailable = 0;
     EXPECT_EQ(progress.stage, 0);  // the load screen was left
 }
 
