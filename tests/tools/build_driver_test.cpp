@@ -69,6 +69,24 @@ TEST_F(BuildDriver, AFailedTargetKeepsItsLastOutputAndIsRetried) {
     EXPECT_EQ(summary(), "build: 1 built, 2 up to date, 0 failed\n");
 }
 
+TEST_F(BuildDriver, AnErrorInASharedProgramFailsEveryTargetThatUsesIt) {
+    // b.pix reports its error once, while a.pictures.json runs it; b.pictures.json, which takes
+    // another picture of it, must not be built from the broken program either, or it would
+    // stay "up to date" once nothing else uses b.pix.
+    f.write("art/b.pix", "legend legend.txt\ngrid b\nwk\nend\ngrid bad\nq\nend\n");
+    f.write("a.pictures.json", R"({"pictures": [{"file": "A.HDR", "picture": "art/b.pix:bad"}]})");
+    auto r = f.build();
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(f.content() + "/b.pictures.json:1: cannot use"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(f.output("DATA/B.HDR"), "");
+    f.write("a.pictures.json", R"({"pictures": [{"file": "A.HDR", "picture": "art/a.pix:a"}]})");
+    r = f.build();
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("art/b.pix:6: character 'q' is not in the legend"), std::string::npos)
+        << r.err;
+}
+
 TEST_F(BuildDriver, TwoSourcesWritingOneFileIsAnError) {
     f.write("c.pictures.json", R"({"pictures": [{"file": "A.BMP", "picture": "art/b.pix:b"}]})");
     auto r = f.build();

@@ -444,7 +444,7 @@ const PixelArt* loadPixelArt(const std::string& path) {
         // A cached program still counts, with everything it read, as a dependency of the
         // target asking for it.
         for (const std::string& d : it->second->dependencies) addDependency(d);
-        return it->second.get();
+        return it->second->ok ? it->second.get() : nullptr;
     }
     if (std::find(running.begin(), running.end(), path) != running.end()) {
         diagnostics.error(path, 0, "includes itself");
@@ -461,13 +461,15 @@ const PixelArt* loadPixelArt(const std::string& path) {
     addDependency(path);
     running.push_back(path);
     Runner r{path, *art, {}, 0, true};
+    int errorsBefore = diagnostics.errorCount;
     r.run(text);
     running.pop_back();
+    art->ok = r.ok && diagnostics.errorCount == errorsBefore;
     art->dependencies = currentDependencies();
     beginDependencies();
     for (const std::string& d : outer) addDependency(d);
     for (const std::string& d : art->dependencies) addDependency(d);
-    const PixelArt* result = art.get();
+    const PixelArt* result = art->ok ? art.get() : nullptr;
     cache[path] = std::move(art);
     return result;
 }

@@ -13,10 +13,12 @@
 struct PixelArt {
     std::map<std::string, Picture> pictures;
     std::set<std::string> dependencies;  // the program and every file it read
+    bool ok = true;                      // false when the program reported an error
 };
 
 // Runs (once per build, then cached) the program in `path`.  Errors go to the diagnostics;
-// nullptr when the file could not be run at all.
+// nullptr when the file could not be run at all or reported an error (then for every target
+// that uses it, so none is built from a broken program).
 const PixelArt* loadPixelArt(const std::string& path);
 
 // A picture reference as manifests write it: "art/x.pix:name" (pixel art) or "art/x.png"

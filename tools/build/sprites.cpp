@@ -198,9 +198,10 @@ bool buildSpriteSet(const std::string& path, Outputs& outputs) {
                     continue;
                 }
                 std::string prefix = inc.text.substr(colon + 1, inc.text.size() - colon - 2);
-                const PixelArt* art = loadPixelArt(relativeTo(path, inc.text.substr(0, colon)));
+                std::string program = relativeTo(path, inc.text.substr(0, colon));
+                const PixelArt* art = loadPixelArt(program);
                 if (!art) {
-                    m.ok = false;
+                    m.error(inc, "cannot use " + program);
                     continue;
                 }
                 int matched = 0;
