@@ -47,6 +47,12 @@ TEST_F(BuildDriver, SecondRunRebuildsNothingAndEditsRebuildTheirTargets) {
     EXPECT_EQ(f.output("SOUND/S.WAV").substr(0, 4), "RIFF");
 }
 
+TEST_F(BuildDriver, ASourceThatWritesNothingIsUpToDateToo) {
+    f.write("later.sfx", "# the sounds of the next stage go here\n");
+    EXPECT_EQ(summary(), "build: 4 built, 0 up to date, 0 failed\n");
+    EXPECT_EQ(summary(), "build: 0 built, 4 up to date, 0 failed\n");
+}
+
 TEST_F(BuildDriver, OutputsOfRemovedSourcesAreRemoved) {
     summary();
     std::filesystem::remove(f.content() + "/b.pictures.json");

@@ -114,8 +114,9 @@ bool writeState(const std::string& path, const std::map<std::string, TargetState
     return !ec;
 }
 
+// A target with no outputs (a score or sound list still empty) is up to date like any other:
+// its source is always among its dependencies.
 bool upToDate(const TargetState& s, const std::string& outDir) {
-    if (s.outputs.empty()) return false;
     for (const auto& [p, h] : s.deps)
         if (fileHash(p) != h) return false;
     for (const auto& [p, h] : s.outputs)
