@@ -116,6 +116,18 @@ TEST_F(FrontEndScreenTest, TheBackdropIsDrawnWrappedFromItsOffsetsWhichThenMoveO
     }
 }
 
+TEST_F(FrontEndScreenTest, TheBackdropScrollCarriesOnFromOneScreenToTheNext) {
+    // Unattended, each backdrop screen draws one frame before it answers.
+    backdrop = BackdropScroll{100, 50};
+    showStaffRoll();
+    EXPECT_EQ(backdrop.backdropX, 101);
+    EXPECT_EQ(backdrop.backdropY, 51);
+    showLoadScreen();
+    showContinueScreen();
+    EXPECT_EQ(backdrop.backdropX, 103);
+    EXPECT_EQ(backdrop.backdropY, 53);
+}
+
 TEST_F(FrontEndScreenTest, CopiesAreClippedToTheClipRectangle) {
     setClipRect(100, 50, 539, 429);
     const struct {
