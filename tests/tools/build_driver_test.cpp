@@ -150,6 +150,11 @@ TEST(BuildErrors, ReportFileAndLine) {
          "\"X.MAP\"}],\n \"layers\": "
          "[{\"type\": \"tilelayer\",\n \"data\": [\n 2147483649]}]}",
          "x.tmj:5: flipped or rotated tiles"},
+        {"x.tmj",
+         "{\"width\": 1, \"height\": 1,\n \"properties\": [{\"name\": \"file\", \"value\": "
+         "\"X.MAP\"}],\n \"layers\": [\n {\"type\": \"tilelayer\", \"encoding\": \"base64\", "
+         "\"data\": \"AQAAAA==\"}]}",
+         "x.tmj:4: save tile layers in Tiled's CSV"},
         {"x.sfx", "sound A.WAV\n  wave organ\nend\n", "x.sfx:2: wave sine"},
         {"x.sfx", "sound A.WAV\n  duration 0.1\n", "x.sfx:1: sound without an 'end' line"},
         {"x.score", "file X.MSD\ntrack a channel 1\n  c4 d4\n  e4 q\n",

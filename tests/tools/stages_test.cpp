@@ -114,7 +114,8 @@ TEST_F(StageBuild, TiledMapUsesFirstGidAndObjectProperties) {
       "layers": [
         {"type": "tilelayer", "name": "far", "width": 3, "height": 2, "data": [0, 0, 0, 0, 0, 0]},
         {"type": "tilelayer", "name": "ground", "width": 3, "height": 2,
-         "properties": [{"name": "index", "type": "int", "value": 2}], "data": [0, 6, 0, 5, 5, 9]},
+         "properties": [{"name": "index", "type": "int", "value": 2}], "encoding": "csv",
+         "data": [0, 6, 0, 5, 5, 9]},
         {"type": "objectgroup", "name": "things", "objects": [
           {"id": 1, "type": "300", "x": 40, "y": 20,
            "properties": [{"name": "spriteSet", "type": "int", "value": 2},

@@ -77,7 +77,10 @@ bool readTmj(const std::string& path, MapSource& out) {
                 m.error(layer, "tile layer " + std::to_string(index) + " is given twice");
                 continue;
             }
-            if (layer.find("encoding") || layer.find("chunks")) {
+            // "csv" is Tiled's default encoding, which a layer may also name outright.
+            const JsonValue* encoding = layer.find("encoding");
+            if ((encoding && !(encoding->isString() && encoding->text == "csv")) ||
+                layer.find("chunks")) {
                 m.error(layer,
                         "save tile layers in Tiled's CSV (plain array) form, not compressed or "
                         "chunked");
