@@ -104,7 +104,7 @@ TEST_F(BuildDriver, TwoSourcesWritingOneFileIsAnError) {
 TEST(BuildErrors, ReportFileAndLine) {
     struct Case {
         const char* path;
-        const char* text;
+        std::string text;
         const char* expected;
         const char* otherPath = nullptr;  // a second source the first one refers to
         const char* otherText = nullptr;
@@ -138,6 +138,16 @@ TEST(BuildErrors, ReportFileAndLine) {
         {"x.tiles.json",
          "{\"file\": \"X.TIL\", \"image\": \"X.BMP\",\n \"tiles\": [\n {\"terrain\": 1}]}",
          "x.tiles.json:3: tile 0 has no \"picture\""},
+        {"x.tiles.json",
+         "{\"file\": \"X.TIL\", \"image\": \"X.BMP\", \"columns\": 1, \"tileHeight\": 256,\n "
+         "\"tiles\": [" +
+             [] {
+                 std::string tiles = "{}";
+                 for (int i = 1; i < 257; ++i) tiles += ", {}";
+                 return tiles;
+             }() +
+             "]}",
+         "x.tiles.json:2: the tiles need a sheet 65792 pixels tall"},
         {"x.grid", "file X.MAP\nlayer 2\n..\n.Q\nend\n", "x.grid:4: character 'Q' has no key"},
         {"x.grid", "file X.MAP\nkey # 1\nlayer 2\n#\nend\nobject kind=10 speed=3\n",
          "x.grid:6: 'speed' is not an object record field"},

@@ -12,6 +12,9 @@
 // which every PCX reader understands.
 void encodePcxRun(const uint8_t* bytes, size_t count, std::string& out);
 
+// The header stores width - 1 and height - 1 in 16 bits: no side of a ".HDR" picture is longer.
+constexpr int kMaxHdrSide = 65536;
+
 // The whole ".HDR" file.  Transparent pixels, and colours whose 16-bit form is 0, are stored
 // black so that they key out.
 std::string encodeHdr(const Picture& picture);

@@ -329,6 +329,12 @@ bool buildSpriteSet(const std::string& path, Outputs& outputs) {
             x += f.picture.width;
             rowHeight = std::max(rowHeight, f.picture.height);
         }
+        if (imageKind == "bmp" && y + rowHeight > kMaxHdrSide) {
+            m.error(*frames, "the frames need a sheet " + std::to_string(y + rowHeight) +
+                                 " pixels tall; a .HDR picture holds " +
+                                 std::to_string(kMaxHdrSide));
+            return false;
+        }
         sheet = Picture(sheetWidth, std::max(1, y + rowHeight));
         for (const Frame& f : list)
             for (int j = 0; j < f.picture.height; ++j)

@@ -105,12 +105,19 @@ bool buildTileSet(const std::string& path, Outputs& outputs) {
         }
     } else {
         int rows = std::max<int>(1, (int(tiles.size()) + columns - 1) / columns);
+        if (long(rows) * tileHeight > kMaxHdrSide) {
+            m.error(*root.find("tiles"), "the tiles need a sheet " +
+                                             std::to_string(long(rows) * tileHeight) +
+                                             " pixels tall; a .HDR picture holds " +
+                                             std::to_string(kMaxHdrSide) + " (use more columns)");
+            return false;
+        }
         sheet = Picture(columns * tileWidth, rows * tileHeight);
         for (size_t i = 0; i < tiles.size(); ++i) {
             if (tiles[i].picture.empty()) {
-                diagnostics.error(path, tiles[i].line,
-                                  "tile " + std::to_string(i) +
-                                      " has no \"picture\" (and the set no \"sheet\")");
+                diagnostics.error(
+                    path, tiles[i].line,
+                    "tile " + std::to_string(i) + " has no \"picture\" (and the set no \"sheet\")");
                 m.ok = false;
                 continue;
             }
