@@ -15,9 +15,10 @@ uint16_t rgb565(int r, int g, int b) {
 TEST(PictureBuild, OddWidthGridDecodesPixelForPixel) {
     ContentFixture f;
     f.writeLegend();
-    // 3 x 2: an odd width (padded plane stride), a colour with bytes above 0xC0 (written as
-    // runs of one), black-like colours and '.' that must key out.
-    f.write("art/p.pix", "legend legend.txt\ngrid small\nrhz\n.wg\nend\n");
+    // 3 x 3: an odd width (padded plane stride), a colour with bytes above 0xC0 (written as
+    // runs of one), black-like colours and '.' that must key out.  #040604 is black on a
+    // 5-5-5 display though not in 5-6-5, so it keys out too, whatever the display.
+    f.write("art/p.pix", "legend legend.txt\nkey y #040604\ngrid small\nrhz\n.wg\nyr.\nend\n");
     f.write("pics.pictures.json",
             R"({"pictures": [{"file": "SMALL.BMP", "picture": "art/p.pix:small"}]})");
     auto r = f.build();
@@ -26,11 +27,18 @@ TEST(PictureBuild, OddWidthGridDecodesPixelForPixel) {
     DecodedPicture pic;
     ASSERT_EQ(decodePicture(bytes, 1, pic), 1);
     EXPECT_EQ(pic.header.width, 3);
-    EXPECT_EQ(pic.header.height, 2);
+    EXPECT_EQ(pic.header.height, 3);
     EXPECT_EQ(pic.header.stride, 4);
     EXPECT_EQ(pic.header.bytesPerLine, 4);
-    std::vector<uint16_t> expected = {rgb565(255, 0, 0),     rgb565(0xc8, 0xc8, 0xc8), 0, 0,
-                                      rgb565(255, 255, 255), rgb565(0, 255, 0)};
+    std::vector<uint16_t> expected = {rgb565(255, 0, 0),
+                                      rgb565(0xc8, 0xc8, 0xc8),
+                                      0,
+                                      0,
+                                      rgb565(255, 255, 255),
+                                      rgb565(0, 255, 0),
+                                      0,
+                                      rgb565(255, 0, 0),
+                                      0};
     EXPECT_EQ(pic.pixels, expected);
 }
 

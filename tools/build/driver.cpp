@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Raise when a builder changes what it writes, so old outputs are rebuilt.
-constexpr int kBuilderRevision = 3;
+constexpr int kBuilderRevision = 4;
 const char* kStateName = ".plombira-build";
 
 struct Builder {

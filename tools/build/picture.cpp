@@ -12,7 +12,9 @@ Picture Picture::crop(int x, int y, int w, int h) const {
 }
 
 bool keysToBlack(Rgba c) {
-    return !c.opaque() || (c.r < 8 && c.g < 4 && c.b < 8);
+    // Green < 8, not < 4: on a 5-5-5 display green keeps only five bits, and a colour that is 0
+    // there would vanish on such a display while showing on a 5-6-5 one.
+    return !c.opaque() || (c.r < 8 && c.g < 8 && c.b < 8);
 }
 
 uint16_t pixel565(Rgba c) {

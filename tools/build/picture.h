@@ -28,8 +28,9 @@ struct Picture {
     Picture crop(int x, int y, int w, int h) const;
 };
 
-// Black is the engine's colour key, and so is every colour whose 16-bit form is 0; a
-// transparent pixel is written as 0 and an opaque one never is.
+// Black is the engine's colour key, and so is every colour whose 16-bit form is 0 in either
+// display layout (5-6-5 or 5-5-5); a transparent pixel is written as 0 and an opaque one never
+// is.
 bool keysToBlack(Rgba c);
 
 // 5-6-5 pixel of an opaque colour (0 for transparent).
