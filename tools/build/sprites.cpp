@@ -23,6 +23,7 @@ struct Frame {
     Picture picture;
     int anchorX = 0, anchorY = 0;
     int left = 0, top = 0;  // place in the sheet (image sets)
+    int line = 0;           // where the manifest names it
 };
 
 bool anchorFor(const std::string& style, const Picture& p, int& ax, int& ay) {
@@ -134,6 +135,7 @@ bool buildSpriteSet(const std::string& path, Outputs& outputs) {
         }
         Frame f;
         f.name = name;
+        f.line = v.line;
         std::string reference, anchorStyle = defaultAnchor;
         const JsonValue* anchorValue = nullptr;
         const JsonValue* rect = nullptr;
@@ -214,6 +216,7 @@ bool buildSpriteSet(const std::string& path, Outputs& outputs) {
                     }
                     Frame f;
                     f.name = name;
+                    f.line = inc.line;
                     f.picture = picture;
                     if (f.picture.width > 640 || f.picture.height > 480) {
                         m.error(inc, "frame '" + name + "' is larger than 640x480");
@@ -360,7 +363,8 @@ bool buildSpriteSet(const std::string& path, Outputs& outputs) {
         for (const Frame& f : list) {
             offsets.push_back(int(data.size()));
             if (!encodeRunLengthFrame(f.picture, data)) {
-                m.error(*frames, "frame '" + f.name + "' has a row of more than 255 opaque runs");
+                diagnostics.error(path, f.line,
+                                  "frame '" + f.name + "' has a row of more than 255 opaque runs");
                 return false;
             }
         }
