@@ -128,6 +128,11 @@ TEST(BuildErrors, ReportFileAndLine) {
          "x.sprite.json:3: frame 'comb' has a row of more than 255 opaque runs", "s.pix",
          "key r #ff0000\ncanvas ok 1 1 r\ncanvas dot 2 1\nrect dot 0 0 1 1 r\n"
          "canvas comb 512 1\ntile comb dot 0 0 512 1\n"},
+        {"x.sprite.json",
+         "{\"file\": \"X.SPR\", \"kind\": 1, \"frames\": {},\n \"include\": [\"s.pix:e*\"], "
+         "\"actions\": {\"0\": [\"empty\"]}}",
+         "x.sprite.json:2: frame 'empty' must be 1x1 to 640x480 pixels", "s.pix",
+         "grid empty\nend\n"},
         {"x.sprite.json", "{\"file\": \"X.SPR\",\n \"kind\": 3, \"frames\": {}, \"actions\": {}}",
          "x.sprite.json:2: value 3 is outside 0..2"},
         {"x.sprite.json",

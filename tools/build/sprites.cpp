@@ -218,8 +218,9 @@ bool buildSpriteSet(const std::string& path, Outputs& outputs) {
                     f.name = name;
                     f.line = inc.line;
                     f.picture = picture;
-                    if (f.picture.width > 640 || f.picture.height > 480) {
-                        m.error(inc, "frame '" + name + "' is larger than 640x480");
+                    if (f.picture.width < 1 || f.picture.height < 1 || f.picture.width > 640 ||
+                        f.picture.height > 480) {
+                        m.error(inc, "frame '" + name + "' must be 1x1 to 640x480 pixels");
                         continue;
                     }
                     anchorFor(defaultAnchor, f.picture, f.anchorX, f.anchorY);
