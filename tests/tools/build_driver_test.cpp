@@ -183,6 +183,8 @@ TEST(BuildErrors, ReportFileAndLine) {
         {"x.score", "file X.MSD\ntrack a\n  c4 [d4\n  e4\n", "x.score:3: track a: '[' without ']'"},
         {"x.score", "file X.MSD\nloop 99\ntrack a\n  c4\n",
          "x.score:2: the loop point lies after the end"},
+        {"x.score", "file X.MSD\nloop 1e300\ntrack a\n  c4\n",
+         "x.score:2: the loop point lies after the end"},
         {"x.score", "file X.MSD\ntempo 900\n", "x.score:2: tempo 20 to 400"},
         {"x.score", "file X.MSD\ntrack a\n  [[[[c16]99]99]99]99\n",
          "x.score:3: track a: the score repeats too much"},

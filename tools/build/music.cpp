@@ -292,11 +292,11 @@ bool buildMusic(const std::string& path, Outputs& outputs) {
     conductor.push_back({0, 0, setTempo});
     conductor.push_back({0, 1, std::string("\xFF\x58\x04\x04\x02\x18\x08", 7)});
     if (loopBeat >= 0) {
-        long at = long(loopBeat * kTicksPerQuarter);
-        if (at >= endTick) {
+        if (loopBeat * kTicksPerQuarter >= double(endTick)) {
             diagnostics.error(path, loopLine, "the loop point lies after the end of the piece");
             return false;
         }
+        long at = long(loopBeat * kTicksPerQuarter);
         std::string marker = "\xFF\x06";
         appendVarLen(marker, 9);
         marker += "loopStart";
