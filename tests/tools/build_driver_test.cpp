@@ -136,6 +136,9 @@ TEST(BuildErrors, ReportFileAndLine) {
         {"x.sprite.json", "{\"file\": \"X.SPR\",\n \"kind\": 3, \"frames\": {}, \"actions\": {}}",
          "x.sprite.json:2: value 3 is outside 0..2"},
         {"x.sprite.json",
+         "{\"file\": \"X.SPR\",\n \"kind\": 1e30, \"frames\": {}, \"actions\": {}}",
+         "x.sprite.json:2: value 1e+30 is outside 0..2"},
+        {"x.sprite.json",
          "{\"file\": \"X.SPR\", \"kind\": 0,\n \"image\": \"X.PNG\", \"frames\": {}, \"actions\": "
          "{}}",
          "x.sprite.json:2: \"image\" must be NAME.BMP or NAME.img"},

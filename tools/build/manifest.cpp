@@ -1,6 +1,7 @@
 #include "build/manifest.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "build/diagnostics.h"
 #include "build/sources.h"
@@ -49,8 +50,11 @@ bool ManifestReader::toInt(const JsonValue& v, int& out, int low, int high) {
         return false;
     }
     if (v.number < low || v.number > high) {
-        error(v, "value " + std::to_string((long long)v.number) + " is outside " +
-                     std::to_string(low) + ".." + std::to_string(high));
+        // Printed as written: a number this far out need not fit any integer type.
+        char text[32];
+        std::snprintf(text, sizeof text, "%.15g", v.number);
+        error(v, std::string("value ") + text + " is outside " + std::to_string(low) + ".." +
+                     std::to_string(high));
         return false;
     }
     out = int(v.number);
