@@ -180,6 +180,8 @@ TEST(BuildErrors, ReportFileAndLine) {
          "\"data\": \"AQAAAA==\"}]}",
          "x.tmj:4: save tile layers in Tiled's CSV"},
         {"x.sfx", "sound A.WAV\n  wave organ\nend\n", "x.sfx:2: wave sine"},
+        {"x.sfx", "sound A.WAV\n  duration 0.1\n  arpeggio 12 0 4 1e300\nend\n",
+         "x.sfx:3: arpeggio RATE SEMITONES"},
         {"x.sfx", "sound A.WAV\n  duration 0.1\n", "x.sfx:1: sound without an 'end' line"},
         {"x.score", "file X.MSD\ntrack a channel 1\n  c4 d4\n  e4 q\n",
          "x.score:4: track a: unexpected 'q'"},

@@ -213,8 +213,13 @@ bool buildSounds(const std::string& path, Outputs& outputs) {
         } else if (w[0] == "vibrato") {
             if (need(2)) p.vibratoRate = v[0], p.vibratoDepth = v[1];
         } else if (w[0] == "arpeggio") {
-            if (!numeric || v.size() < 2)
-                fail("arpeggio RATE SEMITONES...");
+            bool inRange = numeric && v.size() >= 2 && v[0] > 0 && v[0] <= 1000;
+            for (size_t k = 1; inRange && k < v.size(); ++k)
+                inRange = v[k] == std::floor(v[k]) && v[k] >= -48 && v[k] <= 48;
+            if (!inRange)
+                fail(
+                    "arpeggio RATE SEMITONES...: a rate above 0 up to 1000 a second, whole "
+                    "semitones from -48 to 48");
             else {
                 p.arpeggioRate = v[0];
                 p.arpeggio.assign(v.begin() + 1, v.end());
