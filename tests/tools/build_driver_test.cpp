@@ -179,6 +179,11 @@ TEST(BuildErrors, ReportFileAndLine) {
          "\"X.MAP\"}],\n \"layers\": [\n {\"type\": \"tilelayer\", \"encoding\": \"base64\", "
          "\"data\": \"AQAAAA==\"}]}",
          "x.tmj:4: save tile layers in Tiled's CSV"},
+        {"x.tmj",
+         "{\"width\": 1, \"height\": 1,\n \"properties\": [{\"name\": \"file\", \"value\": "
+         "\"X.MAP\"}],\n \"layers\": [\n {\"type\": \"group\", \"layers\": [{\"type\": "
+         "\"tilelayer\", \"data\": [1]}]}]}",
+         "x.tmj:4: layer groups are not read"},
         {"x.sfx", "sound A.WAV\n  wave organ\nend\n", "x.sfx:2: wave sine"},
         {"x.sfx", "sound A.WAV\n  duration 0.1\n  arpeggio 12 0 4 1e300\nend\n",
          "x.sfx:3: arpeggio RATE SEMITONES"},

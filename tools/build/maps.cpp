@@ -154,7 +154,12 @@ bool readTmj(const std::string& path, MapSource& out) {
                 }
                 out.objects.push_back(std::move(a));
             }
-        } else if (type != "imagelayer" && type != "group") {
+        } else if (type == "group") {
+            // Layers inside a group would be dropped without a word: the engine has no groups.
+            const JsonValue* inner = layer.find("layers");
+            if (inner && inner->isArray() && !inner->items.empty())
+                m.error(layer, "layer groups are not read; move their layers out of the group");
+        } else if (type != "imagelayer") {
             m.error(layer, "unknown layer type '" + type + "'");
         }
     }
