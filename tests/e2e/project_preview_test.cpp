@@ -144,8 +144,8 @@ TEST_F(ProjectPreview, AScriptedSceneWithACallShowsWhereTheCameraAndObjectsEnded
     const char* parts[] = {
         "{\"passes\":60,",
         "\"backMode\":3,\"variables\":[{\"name\":\"a\",\"value\":41},{\"name\":\"n\",\"value\":10}",
-        "\"camera\":{\"x\":80,\"y\":0},\"projectDepth\":0,\"currentProject\":\"MAIN.PRJ\","
-        "\"objectCount\":2,\"playerIndex\":0,\"objects\":[{\"kind\":399,\"x\":320,\"y\":200,",
+        ("\"camera\":{\"x\":80,\"y\":0},\"projectDepth\":0,\"currentProject\":\"MAIN.PRJ\","
+         "\"objectCount\":2,\"playerIndex\":0,\"objects\":[{\"kind\":399,\"x\":320,\"y\":200,"),
         "{\"kind\":399,\"x\":200,\"y\":200,",
     };
     for (const char* part : parts) EXPECT_NE(state.find(part), std::string::npos) << part << "\n" << state;

@@ -6,7 +6,7 @@
 const JsonValue* JsonValue::find(const std::string& name) const {
     if (type != Object) return nullptr;
     for (const auto& m : members)
-        if (m.first == name) return &m.second;
+        if (m.name == name) return &m.value;
     return nullptr;
 }
 
@@ -159,7 +159,7 @@ struct Parser {
                         ok = false;
                         break;
                     }
-                    v.members.emplace_back(std::move(name), std::move(member));
+                    v.members.push_back(JsonMember{std::move(name), std::move(member)});
                     skipSpace();
                     if (pos < s.size() && s[pos] == ',') {
                         ++pos;

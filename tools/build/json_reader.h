@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct JsonMember;
+
 struct JsonValue {
     enum Type { Null, Bool, Number, String, Array, Object };
     Type type = Null;
@@ -14,7 +16,7 @@ struct JsonValue {
     double number = 0;
     std::string text;
     std::vector<JsonValue> items;                            // Array
-    std::vector<std::pair<std::string, JsonValue>> members;  // Object, in file order
+    std::vector<JsonMember> members;                         // Object, in file order
     int line = 0;
 
     bool isObject() const { return type == Object; }
@@ -23,6 +25,13 @@ struct JsonValue {
     bool isString() const { return type == String; }
     // nullptr when this is not an object or has no such member
     const JsonValue* find(const std::string& name) const;
+};
+
+// A member of an object.  Its own type (not a std::pair) so that JsonValue can hold a vector
+// of them while it is still incomplete.
+struct JsonMember {
+    std::string name;
+    JsonValue value;
 };
 
 // false with `errorLine` and `errorMessage` set when the text is not valid JSON.
