@@ -5,46 +5,13 @@
 #include "world/collision.h"
 #include "world/kinds/behaviours.h"
 #include "world/update.h"
-#include "world_fixture.h"
+#include "enemy_fixture.h"
 
 using namespace worldtest;
 
 namespace {
 
-// A floating kind without a behaviour of its own, standing in for the player.
-constexpr int32_t kKindInert = 199;
-constexpr int32_t kGroundRow = 15;
-constexpr double kGroundY = kGroundRow * kTile - 1;  // 239: standing on the ground row
-
-// Ground along row 15 of a 60 x 40 map; record 0 is the player, far to the right unless a
-// test brings it close.  Sprite set 0 has 8 actions of 4 steps, 16 x 16 frames.
-class WalkersTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        resetWorld();
-        makeMap(60, 40);
-        fillRow(kGroundRow, 0, 59, TerrainSolid);
-        makeSpriteSet(0, 8, 16, 16);
-        makeSpriteSet(1, 2, 4, 4);
-        addObject(kKindInert, 900, 100);
-        objects.playerIndex = 0;
-        progress.stage = 1;
-    }
-
-    int32_t enemy(int32_t kind, double x, double y = kGroundY, int32_t action = 0) {
-        return addObject(kind, x, y, 0, action);
-    }
-
-    void passes(int32_t n) {
-        for (int32_t k = 0; k < n; ++k) updateObjects();
-    }
-
-    int32_t countKind(int32_t kind) {
-        int32_t n = 0;
-        for (int32_t i = 0; i < objects.count; ++i) n += rec(i).kind == kind;
-        return n;
-    }
-};
+using WalkersTest = EnemyStageTest;
 
 TEST_F(WalkersTest, PatrollersTurnAtTheirRange) {
     struct Case {
