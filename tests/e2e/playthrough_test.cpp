@@ -9,17 +9,12 @@
 
 namespace {
 
+using testsupport::jsonNumber;
+
 using testsupport::readFile;
 using testsupport::run;
 using testsupport::TempDir;
 using testsupport::writeFile;
-
-// The number after "key": in a JSON text, from `from` on.
-double jsonNumber(const std::string& json, const std::string& key, size_t from = 0) {
-    size_t at = json.find("\"" + key + "\":", from);
-    if (at == std::string::npos) return -999999;
-    return std::stod(json.substr(at + key.size() + 3));
-}
 
 TEST(Playthrough, TitleIntoTheMeadowAndOverTheFirstHill) {
     TempDir dir;

@@ -60,18 +60,6 @@ std::string mapFile() {
     return out;
 }
 
-std::vector<uint8_t> readRgb(const std::string& path, int& width, int& height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-    width = int(image.width);
-    height = int(image.height);
-    return rgb;
-}
-
 // The screenshot widens 5- and 6-bit channels by bit replication.
 Rgb widened(Rgb c) {
     auto five = [](uint8_t v) { return uint8_t((v >> 3) << 3 | (v >> 5)); };

@@ -14,19 +14,14 @@
 
 namespace {
 
+using testsupport::jsonNumber;
+
 namespace fs = std::filesystem;
 using testsupport::readFile;
 using testsupport::run;
 using testsupport::RunResult;
 using testsupport::TempDir;
 using testsupport::writeFile;
-
-// The number after "key": in a JSON text (the first occurrence after `from`).
-double jsonNumber(const std::string& json, const std::string& key, size_t from = 0) {
-    size_t at = json.find("\"" + key + "\":", from);
-    if (at == std::string::npos) return -999999;
-    return std::stod(json.substr(at + key.size() + 3));
-}
 
 // One content build shared by every test of this file, plus a second build of a copy in
 // which each stage starts its player just before the obstacle and skips its opening.

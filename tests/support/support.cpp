@@ -1,6 +1,7 @@
 #include "support/support.h"
 
 #include <fcntl.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +78,24 @@ RunResult run(const std::vector<std::string>& argv) {
     close(o);
     close(e);
     return result;
+}
+
+std::vector<uint8_t> readRgb(const std::string& path, int& width, int& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    return rgb;
+}
+
+double jsonNumber(const std::string& json, const std::string& key, size_t from) {
+    size_t at = json.find("\"" + key + "\":", from);
+    if (at == std::string::npos) return -999999;
+    return std::stod(json.substr(at + key.size() + 3));
 }
 
 std::string gameBinary() { return std::string(PLOMBIRA_BINARY_DIR) + "/plombira"; }

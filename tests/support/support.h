@@ -2,6 +2,8 @@
 // binaries.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,13 @@ struct RunResult {
 };
 // Runs a program (no shell) with the given arguments and waits for it.
 RunResult run(const std::vector<std::string>& argv);
+
+// Reads a PNG as 8-bit RGB rows; empty when it cannot be read.
+std::vector<uint8_t> readRgb(const std::string& path, int& width, int& height);
+
+// The number after "key": in a JSON text, at its first occurrence from `from` on; -999999 when
+// the key is not there.  Enough to look inside --state-json dumps and --json reports.
+double jsonNumber(const std::string& json, const std::string& key, size_t from = 0);
 
 // Paths of the built binaries.
 std::string gameBinary();  // build/plombira

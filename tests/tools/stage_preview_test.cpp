@@ -9,12 +9,7 @@
 
 namespace {
 
-// The number after "key": in a JSON text (the first occurrence after `from`).
-long long jsonNumber(const std::string& json, const std::string& key, size_t from = 0) {
-    size_t at = json.find("\"" + key + "\":", from);
-    if (at == std::string::npos) return -999999;
-    return std::stoll(json.substr(at + key.size() + 3));
-}
+using testsupport::jsonNumber;
 
 TEST(StagePreview, OpeningPanEndsInTheHandsOfThePlayer) {
     testsupport::TempDir dir;
