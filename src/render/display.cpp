@@ -14,6 +14,7 @@
 #include "audio/sound.h"
 #include "platform/platform.h"
 #include "render/layers.h"
+#include "render/pixels.h"
 
 DisplaySurfaces display;
 
@@ -66,21 +67,10 @@ Surface* newSurface(int width, int height) {
     return s;
 }
 
-// Eight pixels at a time: a lane equal to the key keeps the destination, any other lane
-// takes the source.  Plain vector types, so both compilers turn it into SIMD selects.
-using Pixels8 = uint16_t __attribute__((vector_size(16)));
-
 void copyKeyedRow(uint16_t* to, const uint16_t* from, int width, uint16_t key) {
     int i = 0;
-    const Pixels8 keys = Pixels8{} + key;
-    for (; i + 8 <= width; i += 8) {
-        Pixels8 source, dest;
-        std::memcpy(&source, from + i, sizeof source);
-        std::memcpy(&dest, to + i, sizeof dest);
-        Pixels8 isKey = reinterpret_cast<Pixels8>(source == keys);
-        dest = (dest & isKey) | (source & ~isKey);
-        std::memcpy(to + i, &dest, sizeof dest);
-    }
+    const Pixels8 keys = keyLanes(key);
+    for (; i + 8 <= width; i += 8) copyKeyed8(to + i, from + i, keys);
     for (; i < width; ++i) {
         if (from[i] != key) to[i] = from[i];
     }

@@ -6,6 +6,7 @@
 
 #include "assets/tiles.h"
 #include "render/display.h"
+#include "render/pixels.h"
 #include "world/camera.h"
 
 View view;
@@ -16,8 +17,6 @@ namespace {
 // they are written straight into the locked back buffer with the tile width known to the
 // compiler: each row becomes a few vector moves instead of a call.  Cut tiles at the view's
 // edges and other tile sizes go through copyToBackBuffer.
-using Pixels8 = uint16_t __attribute__((vector_size(16)));
-
 template <int W>
 void copyWholeTile(uint16_t* to, size_t toPitch, const uint16_t* from, size_t fromPitch, int h,
                    bool keyed, uint16_t key) {
@@ -26,16 +25,9 @@ void copyWholeTile(uint16_t* to, size_t toPitch, const uint16_t* from, size_t fr
         for (int r = 0; r < h; ++r, to += toPitch, from += fromPitch) std::memcpy(to, from, W * 2);
         return;
     }
-    const Pixels8 keys = Pixels8{} + key;
+    const Pixels8 keys = keyLanes(key);
     for (int r = 0; r < h; ++r, to += toPitch, from += fromPitch) {
-        for (int i = 0; i < W; i += 8) {
-            Pixels8 source, dest;
-            std::memcpy(&source, from + i, sizeof source);
-            std::memcpy(&dest, to + i, sizeof dest);
-            const Pixels8 isKey = reinterpret_cast<Pixels8>(source == keys);
-            dest = (dest & isKey) | (source & ~isKey);
-            std::memcpy(to + i, &dest, sizeof dest);
-        }
+        for (int i = 0; i < W; i += 8) copyKeyed8(to + i, from + i, keys);
     }
 }
 
