@@ -18,7 +18,7 @@
 #include "render/layers.h"
 #include "render/sprites.h"
 #include "render/text.h"
-#include "shell/progress.h"
+#include "world/progress.h"
 #include "world/camera.h"
 
 namespace {
@@ -210,10 +210,10 @@ void setUpEngine() {
 void drawEngineFrame() {
     camera.x = kCameraX;
     camera.y = kCameraY;
-    for (int layer = 0; layer < 3; ++layer) drawLayer(layer);
+    for (int layer = 0; layer < 3; ++layer) drawLayer(layer, camera);
     for (const SpriteDraw& d : scene.draws) drawFrame(d.slot, d.x, d.y, d.frame, d.mirrored);
-    drawLayer(3);
-    drawHudWithEnergy(80.0);
+    drawLayer(3, camera);
+    drawHud(progress.lives, progress.specialStock, progress.score, 80.0);
 }
 
 // ---- the same scene through SDL ------------------------------------------------------------

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     camera.x = size > 3 ? data[1] * 7 - 100 : 0;
     camera.y = size > 3 ? data[2] * 5 - 100 : 0;
-    for (int layer = 0; layer < kMapLayers; ++layer) drawLayer(layer);
+    for (int layer = 0; layer < kMapLayers; ++layer) drawLayer(layer, camera);
     resetTileSet();
     resetTileMap();
     return 0;

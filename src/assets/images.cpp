@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "assets/byte_reader.h"
+#include "common/colour.h"
 #include "platform/platform.h"
 
 ImageSlots imageSlots;
@@ -18,11 +19,6 @@ constexpr size_t kPcxDataStart = kPrefixSize + kPcxHeaderSize;
 constexpr size_t kMaxBaseName = 69;
 // A picture larger than this is a lying header, not art: refuse it instead of allocating.
 constexpr int64_t kMaxPicturePixels = int64_t{8192} * 8192;
-
-uint16_t pack(uint8_t r, uint8_t g, uint8_t b, int is565) {
-    if (is565) return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-    return static_cast<uint16_t>(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
-}
 
 Surface* surfaceFrom(int32_t width, int32_t height, const std::vector<uint16_t>& pixels) {
     Surface* s = createImageSurface(width, height);
@@ -67,7 +63,7 @@ int decodePicture(const std::string& bytes, int is565, DecodedPicture& out) {
         const uint8_t* red = rowBuffer.data();
         const uint8_t* green = red + hd.stride;
         const uint8_t* blue = green + hd.stride;
-        for (int32_t x = 0; x < hd.width; ++x) dst[x] = pack(red[x], green[x], blue[x], is565);
+        for (int32_t x = 0; x < hd.width; ++x) dst[x] = packPixel(red[x], green[x], blue[x], is565 != 0);
         ++row;
         fill = 0;
     };
@@ -117,7 +113,7 @@ Surface* loadImage(const char* name, int32_t* width, int32_t* height) {
     std::string path = "DATA//" + base + ".HDR", bytes;
     if (!platform::readGameFile(path, bytes)) return nullptr;
     DecodedPicture pic;
-    if (!decodePicture(bytes, display.is565, pic)) {
+    if (!decodePicture(bytes, displayPixelsAre565(), pic)) {
         platform::logVerboseOnce(path + ": not a picture");
         return nullptr;
     }

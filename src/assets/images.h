@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "render/display.h"
+#include "assets/surface.h"
 
 constexpr int kImageSlotCount = 10;
 

@@ -173,7 +173,7 @@ int loadSpriteSet(int slot, const char* name) {
     SpriteSet& set = spriteSets[slot];
     releaseSlot(set);
     for (SpriteMask& m : set.masks) m.maskWidth = m.maskHeight = 0;
-    readSpriteFile(set, bytes, display.is565);
+    readSpriteFile(set, bytes, displayPixelsAre565());
 
     if (set.setKind == kSetKindImage) {
         std::string image(set.imageName, strnlen(set.imageName, sizeof set.imageName));

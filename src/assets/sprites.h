@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "render/display.h"
+#include "assets/surface.h"
 
 constexpr int kSpriteSetSlots = 100;
+// The slot the driver loads "CHANGE.SPR" into at every stage start: the player's power-up aura.
+constexpr int kChangeSpriteSlot = 88;
 constexpr int kMaxFrames = 1000;
 constexpr int kMaxSteps = 1000;
 constexpr int kMaxActions = 100;

@@ -7,8 +7,6 @@
 #include "assets/byte_reader.h"
 #include "assets/images.h"
 #include "platform/platform.h"
-#include "render/layers.h"
-#include "world/camera.h"
 
 TileSet tileSet;
 TileMap tileMap;
@@ -86,8 +84,6 @@ int loadTileMap(const char* name) {
     if (!readTileMapFile(tileMap, bytes)) return 0;
     tileMap.pixelWidth = tileMap.width * tileSet.tileWidth;
     tileMap.pixelHeight = tileMap.height * tileSet.tileHeight;
-    updateScrollLimits();
-    camera.x = camera.y = camera.previousX = camera.previousY = 0;
     return 1;
 }
 

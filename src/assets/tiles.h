@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "render/display.h"
+#include "assets/surface.h"
 
 constexpr int kTileTableSize = 20000;
 constexpr int kMapLayers = 5;

@@ -5,13 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
-#include "assets/asset_tables.h"
-#include "assets/images.h"
-#include "assets/sprites.h"
-#include "assets/tiles.h"
-#include "audio/sound.h"
+#include "common/colour.h"
 #include "platform/platform.h"
 #include "render/layers.h"
 #include "render/pixels.h"
@@ -20,51 +15,11 @@ DisplaySurfaces display;
 
 namespace {
 
-// Larger than any picture the game has; a request beyond it is a corrupt file, and refusing
-// it keeps a bad header from asking for gigabytes.
-constexpr int kMaxSurfaceSide = 16384;
-constexpr int64_t kMaxSurfacePixels = int64_t{1} << 26;
-
-// The display's own way of storing a GDI colour (0x00BBGGRR), as a device context writing a
-// pixel would store it.
-uint16_t storeColour(int32_t colour) {
-    int red = colour & 0xFF, green = (colour >> 8) & 0xFF, blue = (colour >> 16) & 0xFF;
-    if (platform::displayIs565()) {
-        return static_cast<uint16_t>(((red >> 3) << 11) | ((green >> 2) << 5) | (blue >> 3));
-    }
-    return static_cast<uint16_t>(((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3));
-}
-
-bool validSurface(const Surface* s) {
-    return s && s->width > 0 && s->height > 0 && !s->pixels.empty();
-}
-
 // A rectangle (right and bottom exclusive) that lies inside the surface.  A copy that asks
 // for anything else copies nothing, as a blit without a clipper refuses it.
 bool insideSurface(const Surface* s, const ScreenRect& r) {
     return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
            r.right <= s->width && r.bottom <= s->height;
-}
-
-Surface* newSurface(int width, int height) {
-    if (width <= 0 || height <= 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide ||
-        int64_t{width} * height > kMaxSurfacePixels) {
-        return nullptr;
-    }
-    Surface* s = new (std::nothrow) Surface;
-    if (!s) return nullptr;
-    s->width = width;
-    s->height = height;
-    // Rows start on 8-byte boundaries: the pitch is not always twice the width, which keeps
-    // every caller honest about it.
-    s->pitch = ((width * 2) + 7) & ~7;
-    try {
-        s->pixels.assign(static_cast<size_t>(s->pitch / 2) * height, 0);
-    } catch (const std::bad_alloc&) {
-        delete s;
-        return nullptr;
-    }
-    return s;
 }
 
 void copyKeyedRow(uint16_t* to, const uint16_t* from, int width, uint16_t key) {
@@ -89,9 +44,6 @@ void resetDisplaySurfaces() {
 }
 
 int openDisplay(int width, int height, int bitsPerPixel) {
-    // Every asset table starts empty: the tile-map layers, the tile set, the image slots and
-    // the sprite-set slots.
-    resetAssetTables();
     releaseDisplay();
 
     display.directDraw = true;
@@ -106,9 +58,9 @@ int openDisplay(int width, int height, int bitsPerPixel) {
 
 int setDisplayMode(int width, int height, int bitsPerPixel) {
     if (bitsPerPixel != 16) return fatalDisplayExit();
-    display.primary = newSurface(width, height);
+    display.primary = createImageSurface(width, height);
     if (!display.primary) return fatalDisplayExit();
-    display.backBuffer = newSurface(width, height);
+    display.backBuffer = createImageSurface(width, height);
     if (!display.backBuffer) return fatalDisplayExit();
 
     // Pixel-layout probe: write white the way the display stores colours and read the value
@@ -135,10 +87,7 @@ int fatalDisplayExit() {
 }
 
 uint16_t packColour(int red, int green, int blue) {
-    if (display.is565) {
-        return static_cast<uint16_t>(((red >> 3) << 11) | ((green >> 2) << 5) | (blue >> 3));
-    }
-    return static_cast<uint16_t>(((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3));
+    return packPixel(red, green, blue, display.is565 != 0);
 }
 
 void busyWait(uint32_t milliseconds) {
@@ -255,31 +204,6 @@ void copyMirroredToBackBuffer(const ScreenRect& destRect, const Surface* source,
     }
 }
 
-Surface* createImageSurface(int width, int height) { return newSurface(width, height); }
-
-void releaseSurface(Surface*& surface) {
-    delete surface;
-    surface = nullptr;
-}
-
-int32_t matchColour(Surface* surface, int32_t colour) {
-    if (!validSurface(surface)) return -1;
-    uint16_t remembered = surface->pixels[0];
-    if (colour != kNoColour) surface->pixels[0] = storeColour(colour);
-    int32_t value = surface->pixels[0] & 0xFFFF;
-    if (colour != kNoColour) surface->pixels[0] = remembered;
-    return value;
-}
-
-int setSourceColourKey(Surface* surface, int32_t colour) {
-    if (!surface) return 1;
-    int32_t key = matchColour(surface, colour);
-    // A surface that cannot be read gets the failure value as its key, cut to 16 bits.
-    surface->colourKey = static_cast<uint16_t>(key);
-    surface->hasColourKey = true;
-    return 0;
-}
-
 void releaseDisplay() {
     if (!display.directDraw) return;
     // The back buffer belongs to the flip chain and goes with the primary.
@@ -287,14 +211,4 @@ void releaseDisplay() {
     releaseSurface(display.backBuffer);
     display.lockedPixels = nullptr;
     display.directDraw = false;
-}
-
-void releaseEverything() {
-    releaseTileMap();
-    releaseTileSet();
-    releaseSpriteSets();
-    releaseImageSlots();
-    releaseAllSounds();
-    closeSound();
-    releaseDisplay();
 }

@@ -7,7 +7,6 @@
 #include "assets/tiles.h"
 #include "render/display.h"
 #include "render/pixels.h"
-#include "world/camera.h"
 
 View view;
 
@@ -67,7 +66,7 @@ void setClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     updateScrollLimits();
 }
 
-void drawLayer(int layer) {
+void drawLayer(int layer, Camera& camera) {
     // The clamp happens first and sticks: the camera keeps the clamped value.  When the map is
     // smaller than the view the upper limit is negative and wins.
     camera.x = std::min(std::max(camera.x, 0), view.maxScrollX);

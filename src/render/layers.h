@@ -19,8 +19,19 @@ struct View {
 
 extern View view;
 
+// The world pixel shown at the top-left corner of the view.  The world owns the one camera
+// and moves it; the layer drawer keeps it inside the map and records where it drew from.
+struct Camera {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t previousX = 0;
+    int32_t previousY = 0;
+};
+
 void resetView();
 void setClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
 // Recomputes maxScrollX / maxScrollY from the tile map's pixel size.
 void updateScrollLimits();
-void drawLayer(int layer);
+// Draws `layer` of the tile map with the camera first clamped to the scroll limits (the
+// clamp stays); afterwards the camera's previous position is the one drawn.
+void drawLayer(int layer, Camera& camera);

@@ -8,8 +8,6 @@
 
 #include "assets/sprites.h"
 #include "render/sprites.h"
-#include "shell/progress.h"
-#include "world/objects.h"
 
 int32_t hudAnimStep = 0;
 
@@ -44,10 +42,10 @@ int drawSpriteText(int x, int y, int action, const char* format, ...) {
     return static_cast<int>(length);
 }
 
-void drawHudWithEnergy(double energy) {
-    for (int32_t i = 0; i < progress.lives; ++i)
+void drawHud(int32_t lives, int32_t specialStock, int32_t score, double energy) {
+    for (int32_t i = 0; i < lives; ++i)
         drawSprite(350 + 40 * i, 10, kTextSpriteSlot, kLifeAction, 0);
-    for (int32_t i = 0; i < progress.specialStock; ++i)
+    for (int32_t i = 0; i < specialStock; ++i)
         drawSprite(30 + 35 * i, 460, kTextSpriteSlot, kSpecialAction, hudAnimStep);
     if (++hudAnimStep == 3) hudAnimStep = 0;
 
@@ -65,10 +63,5 @@ void drawHudWithEnergy(double energy) {
     drawSprite(400, 440, kTextSpriteSlot, kEnergyAction, 1);
 
     drawSprite(70, 10, kTextSpriteSlot, kScoreCaptionAction, 0);
-    drawSpriteText(140, 10, kScoreDigitsAction, "%d", progress.score);
-}
-
-void drawHud() {
-    const int32_t i = objects.playerIndex;
-    drawHudWithEnergy(i >= 0 && i < kObjectCapacity ? objects.records[i].energy : 0.0);
+    drawSpriteText(140, 10, kScoreDigitsAction, "%d", score);
 }

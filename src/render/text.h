@@ -13,6 +13,6 @@ extern int32_t hudAnimStep;
 // of the text in the buffer.
 int drawSpriteText(int x, int y, int action, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
-void drawHud();
-// drawHud with an explicit player energy (drawHud passes the player record's).
-void drawHudWithEnergy(double energy);
+// The lives, the special-attack stock, the energy bar (two pixels per whole point of the
+// player's energy) and the score.
+void drawHud(int32_t lives, int32_t specialStock, int32_t score, double energy);

@@ -4,6 +4,7 @@
 #include "script/interpreter.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "audio/sound.h"
@@ -14,17 +15,17 @@
 #include "script/keywords.h"
 #include "script/project.h"
 #include "script/world_commands.h"
-#include "shell/keys.h"
+#include "script/keys.h"
 #include "world/camera.h"
 #include "world/objects.h"
 
 ScriptState scriptState;
 
-namespace {
-const ScriptState kScriptStateAtStart{};
-}  // namespace
-
-void resetScriptState() { std::memcpy(&scriptState, &kScriptStateAtStart, sizeof scriptState); }
+void resetScriptState() {
+    resetScriptControl();
+    scriptState.~ScriptState();
+    new (&scriptState) ScriptState{};
+}
 
 void clearScriptRegisters() {
     clearVariables();

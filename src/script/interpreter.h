@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "script/compiler.h"
+#include "world/control.h"
 
 struct ObjectTable;
 struct ObjectRecord;
@@ -18,10 +19,12 @@ constexpr int32_t kGlobalVariableCount = 1000;
 constexpr int32_t kImageNameSize = 16;
 
 // The interpreter's registers and the world settings scripts set.  Defaults are the values
-// at program start; the first top-level project load changes a few of them.
+// at program start; the first top-level project load changes a few of them.  The two the
+// world reads on every pass are references into its `scriptControl`, so the block is reset
+// in place, never copied.
 struct ScriptState {
     int32_t pc = 0;
-    int32_t manualMode = 0;       // 1: keys steer the player, camera follows it
+    int32_t& manualMode = scriptControl.manualMode;  // kept with the world, which obeys it
     int32_t speechSavedMode = 0;  // 0 idle, else manualMode + 1 saved when a speech began
     int32_t selectSavedMode = 0;  // the same for a menu selection
     int32_t delayRunning = 0;
@@ -31,7 +34,7 @@ struct ScriptState {
     int32_t followObject = 0;  // object the script keeps the camera on; -1 none
     int32_t followOffsetX = 320;
     int32_t followOffsetY = 300;
-    int32_t scrollArea[4] = {200, 200, 440, 380};  // left, top, right, bottom (screen pixels)
+    int32_t (&scrollArea)[4] = scriptControl.scrollArea;  // the camera's dead zone
     int32_t frameRate = 30;                       // steps per second
     int32_t jumpSpeed = 2000;                     // hundredths of a pixel per pass
     char speechLine1[kSpeechLineSize] = {};

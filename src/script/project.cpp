@@ -12,7 +12,6 @@
 #include "script/compiler.h"
 #include "script/interpreter.h"
 #include "script/keywords.h"
-#include "shell/driver.h"
 #include "world/camera.h"
 #include "world/terrain.h"
 
@@ -197,7 +196,11 @@ void takeContents(const std::string& bytes, const ProjectFileContents& contents)
 
     // The map's pixel size depends on the tile size, so the tile set comes first.
     if (!contents.tileSetName.empty()) loadTileSet(contents.tileSetName.c_str());
-    if (!contents.tileMapName.empty()) loadTileMap(contents.tileMapName.c_str());
+    // A new map starts at its top-left corner, with the scroll limits of its own size.
+    if (!contents.tileMapName.empty() && loadTileMap(contents.tileMapName.c_str())) {
+        updateScrollLimits();
+        camera.x = camera.y = camera.previousX = camera.previousY = 0;
+    }
     for (size_t i = 0; i < contents.spriteSetNames.size(); ++i) {
         if (!contents.spriteSetNames[i].empty())
             loadSpriteSet(static_cast<int>(i), contents.spriteSetNames[i].c_str());

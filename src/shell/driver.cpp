@@ -1,10 +1,12 @@
 #include "shell/driver.h"
 
+#include "assets/asset_tables.h"
 #include "assets/images.h"
 #include "assets/sprites.h"
 #include "assets/tiles.h"
 #include "audio/music.h"
 #include "audio/sound.h"
+#include "common/trig.h"
 #include "platform/platform.h"
 #include "render/display.h"
 #include "render/layers.h"
@@ -13,17 +15,15 @@
 #include "script/interpreter.h"
 #include "script/project.h"
 #include "shell/frontend.h"
-#include "shell/keys.h"
-#include "shell/progress.h"
+#include "script/keys.h"
+#include "world/camera.h"
+#include "world/progress.h"
 #include "shell/settings.h"
 #include "shell/window.h"
 #include "world/objects.h"
 #include "world/player.h"
 #include "world/update.h"
 #include "world/weather.h"
-
-DriverState driverState;
-DriverOptions driverOptions;
 
 // The project numbers do not follow the stage numbers.
 const StageEntry StageTable[kStageCount] = {
@@ -57,6 +57,11 @@ bool playerDead() {
     const int32_t index = objects.playerIndex;
     if (index < 0 || index >= kObjectCapacity) return false;
     return !(objects.records[index].energy > 0.0);
+}
+
+double playerEnergy() {
+    const int32_t index = objects.playerIndex;
+    return index >= 0 && index < kObjectCapacity ? objects.records[index].energy : 0.0;
 }
 
 void copyImageSlotZero() {
@@ -125,11 +130,11 @@ namespace {
 // ran out, or the player died with lives to spare); that frame is not presented.
 bool drawFrame() {
     if (scriptState.backMode == 3) copyImageSlotZero();
-    drawLayer(0);
-    drawLayer(1);
-    drawLayer(2);
+    drawLayer(0, camera);
+    drawLayer(1, camera);
+    drawLayer(2, camera);
     drawObjectsAndWeather();
-    drawLayer(3);
+    drawLayer(3, camera);
 
     if (driverState.introDone == 0) {
         drawSprite(300, 200, kTextSpriteSlot, 0, 0);
@@ -145,7 +150,7 @@ bool drawFrame() {
         drawSprite(320, 240, kTextSpriteSlot, 5, 0);
         if (++driverState.bannerCounter >= kBannerPasses) return true;
     }
-    drawHud();
+    drawHud(progress.lives, progress.specialStock, progress.score, playerEnergy());
     present(driverState.presentMode);
     return false;
 }
@@ -232,42 +237,14 @@ bool runGoesOn() {
 // Creates the window, the display and the sound device.  0 when the game cannot run.
 int startPlatform() {
     if (!platform::createWindow("PLOMBIRA GAME", 640, 480)) return 0;
+    // Every asset table starts empty: the tile-map layers, the tile set, the image slots and
+    // the sprite-set slots.
+    resetAssetTables();
     if (!openDisplay(640, 480, 16)) return 0;
     return openSound();
 }
 
-// Destroying the window runs the window procedure's release and posts the quit message;
-// the queue is drained up to it so every resource is gone before the program returns.
-void destroyMainWindow() {
-    platform::destroyWindow();
-    for (int guard = 0; guard < 1000 && platform::peekMessage(); ++guard) {
-        platform::Message message;
-        if (!platform::getMessage(message)) break;
-        windowProcedure(message);
-    }
-}
-
 }  // namespace
-
-void resetDriverState() {
-    driverState = DriverState{};
-}
-
-void endProgram(int code) {
-    driverState.programEnded = true;
-    driverState.exitCode = code;
-}
-
-int pumpOneMessage() {
-    if (!platform::peekMessage()) return 0;
-    platform::Message message;
-    if (!platform::getMessage(message)) {
-        endProgram(message.param);
-        return 1;
-    }
-    windowProcedure(message);
-    return 1;
-}
 
 void buildTables() {
     buildTrigTables();

@@ -9,16 +9,13 @@
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "platform/platform.h"
+#include "render/display.h"
 #include "render/layers.h"
+#include "render/screen_effects.h"
 #include "render/sprites.h"
-#include "shell/driver.h"
-#include "shell/progress.h"
-
-BackdropScroll backdrop;
-
-void resetBackdrop() {
-    backdrop = BackdropScroll{};
-}
+#include "shell/driver_state.h"
+#include "shell/messages.h"
+#include "world/progress.h"
 
 namespace {
 
@@ -60,10 +57,6 @@ constexpr int kContinueItemCount = 2;
 constexpr int kLoadItemCount = 7;
 
 constexpr int kBandHeight = 20;
-constexpr int kMaxBands = 48;
-constexpr int kMinBandHeight = 480 / kMaxBands;
-constexpr int kWipeStep = 20;     // pixels per frame
-constexpr int kBandStagger = 50;  // how far one band trails the band above it
 constexpr uint32_t kClosingPauseMs = 500;
 constexpr ScreenRect kWholePicture{0, 0, 640, 480};
 
@@ -192,83 +185,13 @@ int showPictureScreen(const ScreenEntry& screen, bool escapeLeaves) {
 
 }  // namespace
 
-void copyImageRect(const ScreenRect& source, int x, int y, const Surface* image, int keyed) {
-    if (!image) return;
-    const int left = view.clipLeft, top = view.clipTop;
-    const int right = view.clipRight, bottom = view.clipBottom;
-    ScreenRect rect = source;
-    if (x + (rect.right - rect.left) - 1 < 0 || y + (rect.bottom - rect.top) - 1 < 0 || x > right ||
-        y > bottom) {
-        return;
-    }
-    if (x < left) {
-        rect.left += left - x;
-        x = left;
-    }
-    if (y < top) {
-        rect.top += top - y;
-        y = top;
-    }
-    if (x + (rect.right - rect.left) > right)
-        rect.right -= x + (rect.right - rect.left) - right - 1;
-    if (y + (rect.bottom - rect.top) > bottom) {
-        rect.bottom -= y + (rect.bottom - rect.top) - bottom - 1;
-    }
-    // A clip rectangle that does not start at the origin can leave nothing to copy.
-    if (rect.right <= rect.left || rect.bottom <= rect.top) return;
-    copyToBackBuffer(x, y, image, rect, keyed);
-}
-
-void drawScrollingBackdrop(const Surface* image) {
-    const int bx = backdrop.backdropX, by = backdrop.backdropY;
-    // The picture wrapped around so that its pixel (bx, by) lands at the top-left; the extra
-    // column and row of the last three copies fall outside the clip rectangle.
-    copyImageRect({bx, by, 640, 480}, 0, 0, image, 1);
-    copyImageRect({0, by, bx + 1, 480}, 640 - bx, 0, image, 1);
-    copyImageRect({bx, 0, 640, by + 1}, 0, 480 - by, image, 1);
-    copyImageRect({0, 0, bx + 1, by + 1}, 640 - bx, 480 - by, image, 1);
-    backdrop.backdropX = bx >= 639 ? 0 : bx + 1;
-    backdrop.backdropY = by >= 479 ? 0 : by + 1;
-}
-
 int wipeTransition(int bandHeight, const Surface* image, int direction) {
-    // Bands lower than 10 rows would need more than the 48 positions there are (and 0 would
-    // divide by zero), so the band height is held to 10..480.
-    int height = bandHeight > 480 ? 480 : bandHeight;
-    if (height < kMinBandHeight) height = kMinBandHeight;
-    const int bands = 480 / height;
-
-    int position[kMaxBands + 1];
-    for (int i = 0; i < bands; ++i) position[i] = direction == 0 ? 640 + kBandStagger * i : 0;
-    position[bands] = 640;
-
+    WipeBands wipe = startWipe(bandHeight, direction);
     bool done = false;
     while (!done) {
         pumpOneMessage();
         if (driverState.programEnded) return 1;
-        fillBackBuffer(packColour(0, 0, 0));
-        if (direction == 0) {
-            for (int i = 0; i < bands; ++i) {
-                if (position[i] <= 0) {
-                    position[i] = 0;
-                    if (i == bands - 1) done = true;
-                }
-                copyImageRect({0, i * height, 640, i * height + height}, position[i], i * height,
-                              image, 0);
-                position[i] -= kWipeStep;
-            }
-        } else {
-            for (int i = bands - 1; i >= 0; --i) {
-                if (position[i] >= 640) {
-                    position[i] = 640;
-                    if (i == 0) done = true;
-                }
-                copyImageRect({0, i * height, 640, i * height + height}, position[i], i * height,
-                              image, 0);
-                // Each band sets off once the band below it is on its way.
-                if (position[i + 1] >= kBandStagger) position[i] += kWipeStep;
-            }
-        }
+        done = drawWipeFrame(wipe, image);
         present(1);
     }
     return 1;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "shell/progress.h"
+#include "world/progress.h"
 
 std::string settingsPath() {
     return platform::configDirectory() + "/vemto.cfg";

@@ -7,7 +7,7 @@
 #include "script/compiler.h"
 #include "script/interpreter.h"
 #include "script/project.h"
-#include "shell/progress.h"
+#include "world/progress.h"
 #include "world/camera.h"
 #include "world/objects.h"
 #include "world/player.h"

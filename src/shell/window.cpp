@@ -1,7 +1,21 @@
 #include "shell/window.h"
 
+#include "assets/images.h"
+#include "assets/sprites.h"
+#include "assets/tiles.h"
 #include "audio/music.h"
+#include "audio/sound.h"
 #include "render/display.h"
+
+void releaseEverything() {
+    releaseTileMap();
+    releaseTileSet();
+    releaseSpriteSets();
+    releaseImageSlots();
+    releaseAllSounds();
+    closeSound();
+    releaseDisplay();
+}
 
 int windowProcedure(platform::Message& message) {
     switch (message.type) {

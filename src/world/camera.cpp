@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "render/layers.h"
-#include "script/interpreter.h"
+#include "world/control.h"
 #include "world/objects.h"
 
 Camera camera;
@@ -54,7 +54,7 @@ void updateCamera() {
     const bool havePlayer = i >= 0 && i < kObjectCapacity;
     const double px = havePlayer ? objects.records[i].x : 0.0;
     const double py = havePlayer ? objects.records[i].y : 0.0;
-    const int32_t* a = scriptState.scrollArea;
-    followPoint(camera, px, py, havePlayer ? scriptState.manualMode : 0,
+    const int32_t* a = scriptControl.scrollArea;
+    followPoint(camera, px, py, havePlayer ? scriptControl.manualMode : 0,
                 DeadZone{a[0], a[1], a[2], a[3]}, view.maxScrollX, view.maxScrollY);
 }

@@ -3,12 +3,7 @@
 
 #include <cstdint>
 
-struct Camera {
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t previousX = 0;
-    int32_t previousY = 0;
-};
+#include "render/layers.h"
 
 extern Camera camera;
 

@@ -5,8 +5,8 @@
 #include "audio/sound.h"
 #include "common/random.h"
 #include "platform/platform.h"
-#include "script/interpreter.h"
-#include "shell/progress.h"
+#include "world/control.h"
+#include "world/progress.h"
 #include "world/camera.h"
 #include "world/numeric.h"
 #include "world/objects.h"
@@ -250,7 +250,7 @@ int32_t playerAction(int32_t role, int32_t powerLevel) {
 
 void controlPlayer() {
     // In automatic mode the script holds the player: no keys, no timers, no animation.
-    if (scriptState.manualMode == 0) return;
+    if (scriptControl.manualMode == 0) return;
     if (objects.playerIndex < 0 || objects.playerIndex >= kObjectCapacity) return;
     ObjectRecord& p = objects.records[objects.playerIndex];
     if (p.hitState == 0 || progress.invulnerableTimer != 0) {

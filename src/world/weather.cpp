@@ -5,7 +5,7 @@
 #include "common/random.h"
 #include "render/layers.h"
 #include "render/sprites.h"
-#include "shell/progress.h"
+#include "world/progress.h"
 #include "world/camera.h"
 #include "world/numeric.h"
 #include "world/objects.h"

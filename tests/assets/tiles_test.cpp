@@ -45,7 +45,6 @@ TEST_F(TileTest, TwoByOneMapIsTwentyEightBytes) {
     }
     ASSERT_EQ(map.size(), 28u);
     root.write("data/M.MAP", map);
-    camera = {50, 60, 7, 8};
     ASSERT_EQ(loadTileMap("M.MAP"), 1);
     EXPECT_EQ(tileMap.width, 2);
     EXPECT_EQ(tileMap.height, 1);
@@ -55,12 +54,6 @@ TEST_F(TileTest, TwoByOneMapIsTwentyEightBytes) {
     // No tile set loaded: 16 x 16.
     EXPECT_EQ(tileMap.pixelWidth, 32);
     EXPECT_EQ(tileMap.pixelHeight, 16);
-    EXPECT_EQ(view.maxScrollX, 32 - 640);
-    EXPECT_EQ(view.maxScrollY, 16 - 480);
-    EXPECT_EQ(camera.x, 0);
-    EXPECT_EQ(camera.y, 0);
-    EXPECT_EQ(camera.previousX, 0);
-    EXPECT_EQ(camera.previousY, 0);
 }
 
 TEST_F(TileTest, ShortMapIsZeroFilledAndLyingSizesAreRefused) {
@@ -103,8 +96,6 @@ TEST_F(TileTest, MapPixelSizeUsesTheTileSetLoadedBefore) {
     ASSERT_EQ(loadTileMap("M.MAP"), 1);
     EXPECT_EQ(tileMap.pixelWidth, 800);
     EXPECT_EQ(tileMap.pixelHeight, 560);
-    EXPECT_EQ(view.maxScrollX, 160);
-    EXPECT_EQ(view.maxScrollY, 80);
 
     // A missing sheet keeps tilesPerRow; the set still loads.
     root.write("data/U.TIL", tileSetFile("gone.bmp", 16, 16));

@@ -49,13 +49,13 @@ class LayerTest : public ::testing::Test {
 
 TEST_F(LayerTest, CellValueAddressesTheSheetRowByRow) {
     makeMap(40, 30, 24);  // tile 23: column 3, row 1 of a 20-tile-wide sheet
-    drawLayer(0);
+    drawLayer(0, camera);
     EXPECT_EQ(back.at(0, 0), sheetPixel(48, 16));
     EXPECT_EQ(back.at(15, 15), sheetPixel(63, 31));
     EXPECT_EQ(back.at(639, 479), sheetPixel(63, 31));
     EXPECT_EQ(view.firstColumn, 0);
     makeMap(40, 30, 1);  // tile 0 is the top-left tile
-    drawLayer(0);
+    drawLayer(0, camera);
     EXPECT_EQ(back.at(17, 18), sheetPixel(1, 2));
 }
 
@@ -65,7 +65,7 @@ TEST_F(LayerTest, ScrollOffsetCutsTheFirstTile) {
         tileMap.layers[0][i] = static_cast<uint16_t>(i % 100 % 20 + 1);
     camera.x = 20;
     camera.y = 35;
-    drawLayer(0);
+    drawLayer(0, camera);
     EXPECT_EQ(view.firstColumn, 1);
     EXPECT_EQ(view.firstRow, 2);
     // Map column 1 is tile 1 (sheet x 16..31); 4 columns of it are cut on the left.
@@ -80,7 +80,7 @@ TEST_F(LayerTest, CameraIsClampedIntoTheScrollLimits) {
     makeMap(50, 40, 1);  // 800 x 640: maxScrollX 160, maxScrollY 160
     camera.x = 500;
     camera.y = -7;
-    drawLayer(0);
+    drawLayer(0, camera);
     EXPECT_EQ(camera.x, 160);
     EXPECT_EQ(camera.y, 0);
     EXPECT_EQ(camera.previousX, 160);
@@ -91,7 +91,7 @@ TEST_F(LayerTest, MapNarrowerThanTheViewLeavesTheLeftUncovered) {
     makeMap(30, 30, 1);  // 480 pixels wide: maxScrollX = -160
     EXPECT_EQ(view.maxScrollX, -160);
     camera.x = 50;
-    drawLayer(0);
+    drawLayer(0, camera);
     EXPECT_EQ(camera.x, -160);
     EXPECT_EQ(back.at(159, 5), kBackground);
     EXPECT_EQ(back.at(160, 5), sheetPixel(0, 5));
@@ -104,11 +104,11 @@ TEST_F(LayerTest, TransparencyFlagChoosesKeyedOrOpaque) {
     for (int y = 32; y < 48; ++y) tileSet.image->row(y)[0] = 0;
     makeMap(40, 30, 41);
     tileSet.transparent[40] = 1;
-    drawLayer(0);
+    drawLayer(0, camera);
     EXPECT_EQ(back.at(16, 3), kBackground) << "keyed: black shows what lies behind";
     EXPECT_EQ(back.at(17, 3), sheetPixel(1, 35));
     tileSet.transparent[40] = 0;
-    drawLayer(0);
+    drawLayer(0, camera);
     EXPECT_EQ(back.at(16, 3), 0) << "opaque: black covers";
 }
 
@@ -119,12 +119,12 @@ TEST_F(LayerTest, EmptyCellsMissingLayersAndOffSheetTilesDrawNothing) {
     } cases[] = {{0, 0}, {20001, 0}, {5000, 0}, {1, 1}, {1, 7}, {1, -1}};
     for (const Case& c : cases) {
         makeMap(40, 30, c.cell);
-        drawLayer(c.layer);
+        drawLayer(c.layer, camera);
         for (uint16_t p : display.backBuffer->pixels) ASSERT_EQ(p, kBackground) << c.cell;
     }
     makeMap(40, 30, 1);
     releaseTileSet();
-    drawLayer(0);
+    drawLayer(0, camera);
     for (uint16_t p : display.backBuffer->pixels) ASSERT_EQ(p, kBackground);
 }
 
@@ -138,14 +138,14 @@ TEST_F(LayerTest, TileInAPartialSheetRowShowsWhatTheViewCutsItTo) {
     setSourceColourKey(tileSet.image, 0);
     makeMap(40, 30, 41);  // tile 40: sheet column 0, row 2
     setClipRect(0, 0, 639, 7);
-    drawLayer(0);
+    drawLayer(0, camera);
     EXPECT_EQ(back.at(1, 0), sheetPixel(1, 32));
     EXPECT_EQ(back.at(639, 7), sheetPixel(15, 39));
     EXPECT_EQ(back.at(1, 8), kBackground);
     // Cut to 9 rows it would need y 40, which the sheet lacks: nothing is drawn.
     for (uint16_t& p : display.backBuffer->pixels) p = kBackground;
     setClipRect(0, 0, 639, 8);
-    drawLayer(0);
+    drawLayer(0, camera);
     for (uint16_t p : display.backBuffer->pixels) ASSERT_EQ(p, kBackground);
 }
 
@@ -155,7 +155,7 @@ TEST_F(LayerTest, ClipRectangleBoundsTheLayer) {
     EXPECT_EQ(view.viewWidth, 200);
     EXPECT_EQ(view.maxScrollX, 1600 - 200);
     camera.x = 5;
-    drawLayer(0);
+    drawLayer(0, camera);
     EXPECT_EQ(back.at(99, 100), kBackground);
     EXPECT_EQ(back.at(100, 50), sheetPixel(5, 0));
     EXPECT_EQ(back.at(299, 249), sheetPixel((204) % 16, 199 % 16));
@@ -168,7 +168,7 @@ TEST_F(LayerTest, ClipRectangleBoundsTheLayer) {
     makeMap(100, 100, 1);
     camera.x = 5;
     camera.y = 2;
-    drawLayer(0);
+    drawLayer(0, camera);
     EXPECT_EQ(back.at(100, 50), sheetPixel(5, 2));
     EXPECT_EQ(back.at(107, 53), sheetPixel(12, 5));
     EXPECT_EQ(back.at(108, 50), kBackground);

@@ -7,7 +7,7 @@
 
 #include "assets/asset_fixtures.h"
 #include "assets/sprites.h"
-#include "shell/progress.h"
+#include "world/progress.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ TEST_F(HudTest, EnergyFillIsTwoPixelsPerWholePoint) {
                  {0.0, 0, 0},    {-12.0, -24, 0},  {std::nan(""), 0, 0}};
     for (const Case& c : cases) {
         for (uint16_t& p : display.backBuffer->pixels) p = kBackground;
-        drawHudWithEnergy(c.energy);
+        drawHud(progress.lives, progress.specialStock, progress.score, c.energy);
         const ScreenRect& r = spriteSets[kTextSpriteSlot].frameRects[kFillFrame];
         EXPECT_EQ(r.right - r.left, c.rectWidth) << c.energy;
         EXPECT_EQ(back.at(400, 442), c.width ? 0xF0F : kBackground) << c.energy;
@@ -129,7 +129,7 @@ TEST_F(HudTest, IconsScoreAndTheAnimationStep) {
     for (int frame = 0; frame < 5; ++frame) {
         for (uint16_t& p : display.backBuffer->pixels) p = kBackground;
         EXPECT_EQ(hudAnimStep, expectStep[frame]);
-        drawHudWithEnergy(50);
+        drawHud(progress.lives, progress.specialStock, progress.score, 50);
         EXPECT_EQ(back.at(30, 460), 0x100 + expectStep[frame]);
         EXPECT_EQ(back.at(65, 460), 0x100 + expectStep[frame]);
         EXPECT_EQ(back.at(100, 460), kBackground) << "only two in stock";

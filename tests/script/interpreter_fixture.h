@@ -11,7 +11,7 @@
 #include "render/layers.h"
 #include "script/interpreter.h"
 #include "script_text.h"
-#include "shell/keys.h"
+#include "script/keys.h"
 #include "world/camera.h"
 #include "world/objects.h"
 

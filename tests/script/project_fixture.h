@@ -15,7 +15,7 @@
 #include "script/compiler.h"
 #include "script/interpreter.h"
 #include "script/project.h"
-#include "shell/keys.h"
+#include "script/keys.h"
 #include "support/project_builder.h"
 #include "support/support.h"
 #include "world/camera.h"

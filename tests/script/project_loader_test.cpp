@@ -187,5 +187,33 @@ TEST_F(ProjectLoaderTest, AProjectNameLongerThanNineteenBytesIsRefusedAndNothing
     EXPECT_EQ(scriptProgram.code[0], 1);
 }
 
+TEST_F(ProjectLoaderTest, ALoadedMapPutsTheCameraAtItsCornerWithItsOwnScrollLimits) {
+    // 50 x 70 cells of the default 16 x 16 tiles: 800 x 1120 pixels.
+    std::string map;
+    for (int32_t v : {50, 70}) map.append(reinterpret_cast<const char*>(&v), 4);
+    writeFile(data_.file("data/M.MAP"), map);
+    ProjectBuilder p;
+    p.tileMap = "M.MAP";
+    writeProject("MAP.PRJ", p);
+    ProjectBuilder missing;
+    missing.tileMap = "GONE.MAP";
+    writeProject("GONE.PRJ", missing);
+
+    camera = {50, 60, 7, 8};
+    ASSERT_EQ(loadProject("MAP.PRJ"), 1);
+    EXPECT_EQ(view.maxScrollX, 160);
+    EXPECT_EQ(view.maxScrollY, 640);
+    EXPECT_EQ(camera.x, 0);
+    EXPECT_EQ(camera.y, 0);
+    EXPECT_EQ(camera.previousX, 0);
+    EXPECT_EQ(camera.previousY, 0);
+
+    // A map that does not load leaves the camera where the script had it.
+    camera = {50, 60, 7, 8};
+    ASSERT_EQ(loadProject("GONE.PRJ"), 1);
+    EXPECT_EQ(camera.x, 50);
+    EXPECT_EQ(view.maxScrollX, 160);
+}
+
 }  // namespace
 }  // namespace testsupport

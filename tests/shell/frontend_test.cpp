@@ -18,7 +18,8 @@
 #include "render/layers.h"
 #include "script/project_fixture.h"
 #include "shell/driver.h"
-#include "shell/progress.h"
+#include "shell/window.h"
+#include "world/progress.h"
 
 namespace {
 

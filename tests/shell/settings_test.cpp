@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "shell/progress.h"
+#include "world/progress.h"
 #include "support/support.h"
 
 namespace {

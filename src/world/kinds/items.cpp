@@ -1,8 +1,9 @@
 #include "world/kinds/items.h"
 
+#include "assets/sprites.h"
 #include "assets/tiles.h"
 #include "audio/sound.h"
-#include "shell/progress.h"
+#include "world/progress.h"
 #include "world/camera.h"
 #include "world/collision.h"
 #include "world/kinds/behaviours.h"
@@ -80,7 +81,6 @@ constexpr int32_t kItemEffectCount = sizeof kItemEffects / sizeof kItemEffects[0
 constexpr double kFullEnergy = 100.0;
 constexpr int32_t kTopPowerLevel = 4;
 constexpr int32_t kPowerUpCounter = 1350;
-constexpr int32_t kAuraSpriteSet = 88;  // the driver loads "CHANGE.SPR" there
 constexpr double kAuraLift = 20.0;      // the aura hangs this far above the player's anchor
 
 void powerUp() {
@@ -90,7 +90,7 @@ void powerUp() {
     progress.longInvulnerable = 1;
     if (ObjectRecord* p = playerRecord()) {
         p->counter = kPowerUpCounter;
-        spawnObject(objects, kKindPowerAura, p->x, p->y, kAuraSpriteSet, 0, 0, 1);
+        spawnObject(objects, kKindPowerAura, p->x, p->y, kChangeSpriteSlot, 0, 0, 1);
     }
     playFixedSound(kSoundPowerUp);
 }

@@ -5,7 +5,7 @@
 #include "assets/tiles.h"
 #include "audio/sound.h"
 #include "common/random.h"
-#include "shell/progress.h"
+#include "world/progress.h"
 #include "world/collision.h"
 #include "world/kinds/behaviours.h"
 #include "world/kinds/walkers.h"

@@ -1,4 +1,4 @@
-#include "shell/keys.h"
+#include "script/keys.h"
 
 #include <gtest/gtest.h>
 

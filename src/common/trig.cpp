@@ -1,14 +1,9 @@
-#include "shell/progress.h"
+#include "common/trig.h"
 
 #include <cmath>
 
-GameProgress progress;
 double SinTable[360];
 double CosTable[360];
-
-void resetGameProgress() {
-    progress = GameProgress{};
-}
 
 void buildTrigTables() {
     // The degree factor is kept at ten digits on purpose: entry 90 of the cosine is about

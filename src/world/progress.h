@@ -1,5 +1,5 @@
-// The per-run counters of the game, and the trigonometric tables, shared by the driver, the
-// object update, the player control, the heads-up display and the weather.
+// The per-run counters of the game, shared by the driver, the object update, the player
+// control and the weather; the heads-up display is handed their values.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +23,3 @@ struct GameProgress {
 
 extern GameProgress progress;
 void resetGameProgress();
-
-// Entry d is sin / cos of d x 0.0174532925 (the 10-digit factor, not full-precision pi/180).
-extern double SinTable[360];
-extern double CosTable[360];
-void buildTrigTables();

@@ -1,0 +1,66 @@
+#include "assets/surface.h"
+
+#include <new>
+
+#include "common/colour.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Larger than any picture the game has; a request beyond it is a corrupt file, and refusing
+// it keeps a bad header from asking for gigabytes.
+constexpr int kMaxSurfaceSide = 16384;
+constexpr int64_t kMaxSurfacePixels = int64_t{1} << 26;
+
+}  // namespace
+
+int32_t displayPixelsAre565() { return platform::displayIs565() ? 1 : 0; }
+
+uint16_t storeColour(int32_t colour) {
+    return packPixel(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF,
+                     platform::displayIs565());
+}
+
+Surface* createImageSurface(int width, int height) {
+    if (width <= 0 || height <= 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide ||
+        int64_t{width} * height > kMaxSurfacePixels) {
+        return nullptr;
+    }
+    Surface* s = new (std::nothrow) Surface;
+    if (!s) return nullptr;
+    s->width = width;
+    s->height = height;
+    // Rows start on 8-byte boundaries: the pitch is not always twice the width, which keeps
+    // every caller honest about it.
+    s->pitch = ((width * 2) + 7) & ~7;
+    try {
+        s->pixels.assign(static_cast<size_t>(s->pitch / 2) * height, 0);
+    } catch (const std::bad_alloc&) {
+        delete s;
+        return nullptr;
+    }
+    return s;
+}
+
+void releaseSurface(Surface*& surface) {
+    delete surface;
+    surface = nullptr;
+}
+
+int32_t matchColour(Surface* surface, int32_t colour) {
+    if (!validSurface(surface)) return -1;
+    uint16_t remembered = surface->pixels[0];
+    if (colour != kNoColour) surface->pixels[0] = storeColour(colour);
+    int32_t value = surface->pixels[0] & 0xFFFF;
+    if (colour != kNoColour) surface->pixels[0] = remembered;
+    return value;
+}
+
+int setSourceColourKey(Surface* surface, int32_t colour) {
+    if (!surface) return 1;
+    int32_t key = matchColour(surface, colour);
+    // A surface that cannot be read gets the failure value as its key, cut to 16 bits.
+    surface->colourKey = static_cast<uint16_t>(key);
+    surface->hasColourKey = true;
+    return 0;
+}

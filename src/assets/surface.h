@@ -1,0 +1,47 @@
+// The 16-bit software surfaces every picture, sprite sheet, tile sheet and the display itself
+// are made of, and the operations that need no display: create, release, colour keys.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A rectangle of 16-bit pixels in the display's layout (5-6-5 or 5-5-5), optionally carrying
+// a source colour key (one pixel value that keyed copies skip).  Handles are `Surface*`;
+// the owner releases them with `releaseSurface`, which empties the handle.
+struct Surface {
+    int width = 0;
+    int height = 0;
+    int pitch = 0;  // bytes from one row to the next
+    std::vector<uint16_t> pixels;
+    bool hasColourKey = false;
+    uint16_t colourKey = 0;
+
+    uint16_t* row(int y) { return pixels.data() + static_cast<size_t>(y) * (pitch / 2); }
+    const uint16_t* row(int y) const {
+        return pixels.data() + static_cast<size_t>(y) * (pitch / 2);
+    }
+};
+
+struct ScreenRect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// GDI-style colour 0x00BBGGRR, or -1 for "none".
+constexpr int32_t kNoColour = -1;
+
+// A blank (black) surface, or nullptr when the size is not positive or too large to be art.
+Surface* createImageSurface(int width, int height);
+void releaseSurface(Surface*& surface);
+// A surface with pixels to read and write.
+inline bool validSurface(const Surface* s) {
+    return s && s->width > 0 && s->height > 0 && !s->pixels.empty();
+}
+// The pixel value a colour 0x00BBGGRR is stored as in the display's layout, or -1 when the
+// surface cannot be written; `kNoColour` reads the surface's first pixel instead.
+int32_t matchColour(Surface* surface, int32_t colour);
+int setSourceColourKey(Surface* surface, int32_t colour);
+// How the display stores a colour 0x00BBGGRR, as a device context writing a pixel would.
+uint16_t storeColour(int32_t colour);
+// The layout asset loaders decode into: the one the display reports.
+int32_t displayPixelsAre565();

@@ -1,0 +1,6 @@
+#include "shell/driver_state.h"
+
+DriverState driverState;
+DriverOptions driverOptions;
+
+void resetDriverState() { driverState = DriverState{}; }

@@ -1,0 +1,5 @@
+#include "world/control.h"
+
+ScriptControl scriptControl;
+
+void resetScriptControl() { scriptControl = ScriptControl{}; }

@@ -1,0 +1,5 @@
+#include "world/progress.h"
+
+GameProgress progress;
+
+void resetGameProgress() { progress = GameProgress{}; }
