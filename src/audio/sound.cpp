@@ -9,6 +9,12 @@
 #include "audio/wave.h"
 #include "platform/platform.h"
 
+const char* const FixedSoundFiles[kFixedSoundCount] = {
+    "SOUND\\mirk.wsw",  "SOUND\\foot.WSW",    "SOUND\\JMP.WSW",  "SOUND\\at01.WSW",
+    "SOUND\\at02.WSW",  "SOUND\\eats.WSW",    "SOUND\\kill.WSW", "SOUND\\bobom.WSW",
+    "SOUND\\trans.WSW", "SOUND\\b-trans.WSW",
+};
+
 SoundBank soundBank;
 
 namespace {

@@ -33,6 +33,24 @@ struct SoundObject {
     uint32_t frames() const { return waveSize / 4; }
 };
 
+// The sounds every stage loads into fixedSounds, by slot (FixedSoundFiles names their files).
+// The screens around the stages load their own menu sounds into slots 0 and 1.
+enum FixedSound : int {
+    kSoundAttack = 0,      // "SOUND\mirk.wsw"
+    kSoundFootstep,        // "SOUND\foot.WSW"
+    kSoundJump,            // "SOUND\JMP.WSW": jumps, and springs
+    kSoundEnemyHit,        // "SOUND\at01.WSW"
+    kSoundHurt,            // "SOUND\at02.WSW"
+    kSoundItem,            // "SOUND\eats.WSW"
+    kSoundEnemyDestroyed,  // "SOUND\kill.WSW"
+    kSoundExplosion,       // "SOUND\bobom.WSW": bombs, and the boss's blasts
+    kSoundPowerUp,         // "SOUND\trans.WSW"
+    kSoundPowerLost,       // "SOUND\b-trans.WSW"
+    kFixedSoundCount
+};
+
+extern const char* const FixedSoundFiles[kFixedSoundCount];
+
 struct SoundBank {
     int32_t soundAvailable = 0;  // 1 once an audio device is open; every caller skips sound when 0
     SoundObject* fixedSounds[kSoundSlots] = {};

@@ -1,5 +1,6 @@
 #include "script/keys.h"
 
+#include "platform/key_bits.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
 
@@ -21,7 +22,7 @@ void sampleKeys() {
     for (int i = 0; i < KeyCount; ++i) {
         KeyFlags& key = keyState.keys[i];
         // The high byte of the 16-bit state: down at the moment of the call.
-        bool down = (static_cast<uint16_t>(platform::asyncKeyState(kSampledKeys[i])) & 0xFF00) != 0;
+        bool down = platform::keyIsDown(kSampledKeys[i]);
         if (down) {
             if (!key.held) key.pressed = 1;
             key.held = 1;

@@ -7,6 +7,7 @@
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "common/trig.h"
+#include "platform/key_bits.h"
 #include "platform/platform.h"
 #include "render/display.h"
 #include "render/layers.h"
@@ -36,32 +37,22 @@ const StageEntry StageTable[kStageCount] = {
     {"STAGE07.PRJ", "music\\MUSIC05.MSD", WeatherNone},
 };
 
-const char* const FixedSoundFiles[kFixedSoundCount] = {
-    "SOUND\\mirk.wsw",  "SOUND\\foot.WSW",    "SOUND\\JMP.WSW",  "SOUND\\at01.WSW",
-    "SOUND\\at02.WSW",  "SOUND\\eats.WSW",    "SOUND\\kill.WSW", "SOUND\\bobom.WSW",
-    "SOUND\\trans.WSW", "SOUND\\b-trans.WSW",
-};
 
 namespace {
 
 constexpr ScreenRect kFullScreen{0, 0, 640, 480};
 constexpr uint32_t kFrameGapMs = 25;
 
-bool keyDown(int virtualKey) {
-    return (static_cast<uint16_t>(platform::asyncKeyState(virtualKey)) & 0xFF00) != 0;
-}
-
 // "Not above 0.0", so a NaN energy counts as dead too.  A player index outside the table
 // (the loader never gives one) reads as alive rather than past the records.
 bool playerDead() {
-    const int32_t index = objects.playerIndex;
-    if (index < 0 || index >= kObjectCapacity) return false;
-    return !(objects.records[index].energy > 0.0);
+    const ObjectRecord* p = playerRecord();
+    return p && !(p->energy > 0.0);
 }
 
 double playerEnergy() {
-    const int32_t index = objects.playerIndex;
-    return index >= 0 && index < kObjectCapacity ? objects.records[index].energy : 0.0;
+    const ObjectRecord* p = playerRecord();
+    return p ? p->energy : 0.0;
 }
 
 void copyImageSlotZero() {
@@ -158,8 +149,8 @@ bool drawFrame() {
 // One pass with no window message waiting.  Returns true when the stage ends.
 bool idlePass() {
     // The rest of the pass still runs; the stage ends before the next one.
-    if (keyDown(platform::VkEscape)) progress.quitRequested = 1;
-    if (keyDown(platform::VkTab)) {
+    if (platform::keyIsDown(platform::VkEscape)) progress.quitRequested = 1;
+    if (platform::keyIsDown(platform::VkTab)) {
         if (driverState.tabLatch == 0) {
             driverState.presentMode = driverState.presentMode ? 0 : 1;
             driverState.tabLatch = 1;

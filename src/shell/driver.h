@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "audio/sound.h"
 #include "shell/driver_state.h"
 #include "shell/messages.h"
 
@@ -15,13 +16,10 @@ struct StageEntry {
 };
 
 constexpr int kStageCount = 7;
-constexpr int kFixedSoundCount = 10;
 constexpr int kBannerPasses = 200;
 
 // Indexed by stage number - 1.
 extern const StageEntry StageTable[kStageCount];
-// Loaded into fixedSounds slots 0..9 at every stage start.
-extern const char* const FixedSoundFiles[kFixedSoundCount];
 
 
 // The program entry after the command line: returns the process exit code (0 when the

@@ -8,6 +8,7 @@
 #include "assets/sprites.h"
 #include "audio/music.h"
 #include "audio/sound.h"
+#include "platform/key_bits.h"
 #include "platform/platform.h"
 #include "render/display.h"
 #include "render/layers.h"
@@ -63,16 +64,6 @@ constexpr ScreenRect kWholePicture{0, 0, 640, 480};
 constexpr int kMoveSound = 0;
 constexpr int kConfirmSound = 1;
 
-// Bit 0: a press since the previous query of this key.
-bool keyPressed(int virtualKey) {
-    return (platform::asyncKeyState(virtualKey) & 1) != 0;
-}
-
-// The high byte: the key is down now.
-bool keyDown(int virtualKey) {
-    return (static_cast<uint16_t>(platform::asyncKeyState(virtualKey)) & 0xFF00) != 0;
-}
-
 Surface* picture() {
     return imageSlots.slots[0];
 }
@@ -102,11 +93,11 @@ void releaseScreen() {
 
 // A press of `previousKey` or `nextKey` moves the cursor round the `count` items.
 void moveCursor(int& selection, int count, int previousKey, int nextKey) {
-    if (keyPressed(previousKey)) {
+    if (platform::keyWasPressed(previousKey)) {
         selection = selection == 0 ? count - 1 : selection - 1;
         playFixedSound(kMoveSound);
     }
-    if (keyPressed(nextKey)) {
+    if (platform::keyWasPressed(nextKey)) {
         selection = selection == count - 1 ? 0 : selection + 1;
         playFixedSound(kMoveSound);
     }
@@ -166,7 +157,7 @@ int showPictureScreen(const ScreenEntry& screen, bool escapeLeaves) {
         const bool message = pumpOneMessage() != 0;
         if (driverState.programEnded) break;
         if (!message &&
-            (keyDown(platform::VkReturn) || (escapeLeaves && keyDown(platform::VkEscape)))) {
+            (platform::keyIsDown(platform::VkReturn) || (escapeLeaves && platform::keyIsDown(platform::VkEscape)))) {
             break;
         }
         drawBackdropFrame();
@@ -201,8 +192,8 @@ int showTitleMenu() {
     const ScreenEntry& screen = ScreenTable[ScreenTitle];
     int selection = 0;
     // Presses made before the menu opened do not count.
-    keyPressed(platform::VkUp);
-    keyPressed(platform::VkDown);
+    platform::keyWasPressed(platform::VkUp);
+    platform::keyWasPressed(platform::VkDown);
 
     loadImageIntoSlot(0, screen.picture);
     loadSpriteSet(0, screen.menuSprites);
@@ -218,7 +209,7 @@ int showTitleMenu() {
         present(1);
         // The background the next frame's items are drawn on.
         copyImageRect(kWholePicture, 0, 0, picture(), 0);
-        if (keyDown(platform::VkReturn)) break;
+        if (platform::keyIsDown(platform::VkReturn)) break;
         if (watch.answerDue()) {
             selection = 0;  // start a run
             break;
@@ -259,7 +250,7 @@ int showContinueScreen() {
         drawMenu(ContinueItems, kContinueItemCount, selection);
         moveCursor(selection, kContinueItemCount, platform::VkLeft, platform::VkRight);
         present(1);
-        if (keyDown(platform::VkReturn)) break;
+        if (platform::keyIsDown(platform::VkReturn)) break;
         if (answered || watch.answerDue()) {
             selection = defaultAnswer;
             break;
@@ -295,8 +286,8 @@ int showLoadScreen() {
         // Stage k + 1 is item k; a selection above 7 (a hand-edited best stage) lights none.
         drawMenu(LoadItems, kLoadItemCount, selection - 1);
         // Both keys of a direction are asked, so neither keeps a press for a later frame.
-        const bool up = keyPressed(platform::VkUp), left = keyPressed(platform::VkLeft);
-        const bool down = keyPressed(platform::VkDown), right = keyPressed(platform::VkRight);
+        const bool up = platform::keyWasPressed(platform::VkUp), left = platform::keyWasPressed(platform::VkLeft);
+        const bool down = platform::keyWasPressed(platform::VkDown), right = platform::keyWasPressed(platform::VkRight);
         const bool back = up || left;
         const bool forward = down || right;
         if (back) {
@@ -309,12 +300,12 @@ int showLoadScreen() {
         }
         if (selection > best) selection = best;
         present(1);
-        if (keyDown(platform::VkReturn)) {
+        if (platform::keyIsDown(platform::VkReturn)) {
             playFixedSound(kConfirmSound);
             progress.stage = selection;
             break;
         }
-        if (keyDown(platform::VkEscape) || watch.answerDue()) {
+        if (platform::keyIsDown(platform::VkEscape) || watch.answerDue()) {
             progress.stage = 0;  // left without choosing
             break;
         }

@@ -40,6 +40,11 @@ ObjectRecord* spawnObject(ObjectTable& table, int32_t kind, double x, double y,
     return &r;
 }
 
+ObjectRecord* playerRecord() {
+    if (objects.playerIndex < 0 || objects.playerIndex >= kObjectCapacity) return nullptr;
+    return &objects.records[objects.playerIndex];
+}
+
 ObjectRecord* liveRecord(ObjectTable& table, int32_t index) {
     if (index < 0 || index >= table.count || index >= kObjectCapacity) return nullptr;
     return &table.records[index];

@@ -126,6 +126,12 @@ ObjectRecord* spawnObject(ObjectTable& table, int32_t kind, double x, double y,
 // The live record at `index`, or nullptr when the index is outside 0 .. count-1.
 ObjectRecord* liveRecord(ObjectTable& table, int32_t index);
 
+// The record the keyboard steers, or nullptr when the script left `playerIndex` outside the
+// table (then nothing is done for the player).  Removal does not adjust `playerIndex`, so it
+// can name the slot just above the live records, which still holds the player's last bytes:
+// that slot is the player all the same, for the behaviours, the update pass and the driver.
+ObjectRecord* playerRecord();
+
 // Object kinds.  The ranges decide the generic rules: below 100 walks on terrain and falls,
 // 100-399 floats (flyers, shots, items, platforms), 400 and above falls without walking;
 // below 200 hurts the player on contact.

@@ -4,6 +4,7 @@
 
 #include "audio/sound.h"
 #include "common/random.h"
+#include "platform/key_bits.h"
 #include "platform/platform.h"
 #include "world/control.h"
 #include "world/progress.h"
@@ -51,15 +52,7 @@ constexpr int32_t kFullPowerLevel = 4;
 constexpr int32_t kBombAction = 7;
 constexpr int32_t kHitSparkAction = 3;
 
-// Fixed sound slots.
-constexpr int kSoundAttack = 0;
-constexpr int kSoundJump = 2;
-constexpr int kSoundHurt = 4;
-constexpr int kSoundPowerLost = 9;
 
-bool keyDown(int virtualKey) {
-    return (platform::asyncKeyState(virtualKey) & 0xFF00) != 0;
-}
 
 bool actionHasRole(int32_t action, int32_t role) {
     const int32_t* row = kPlayerActions[role];
@@ -142,15 +135,15 @@ void controlBranch(ObjectRecord& p) {
     animate(p);
 
     // Right is read after Left, so it wins when both are held.
-    if (keyDown(platform::VkLeft)) {
+    if (platform::keyIsDown(platform::VkLeft)) {
         p.moveX = -kWalkStep;
         p.facing = 1;
     }
-    if (keyDown(platform::VkRight)) {
+    if (platform::keyIsDown(platform::VkRight)) {
         p.moveX = kWalkStep;
         p.facing = 0;
     }
-    if (keyDown(platform::VkDown) && p.boxBottom > 99) camera.y += kLookDownStep;
+    if (platform::keyIsDown(platform::VkDown) && p.boxBottom > 99) camera.y += kLookDownStep;
 
     if (p.mode == 0 && p.airborne == 0.0) {
         p.action = levelAction(p.moveX != 0 ? RoleWalk : RoleIdle);
@@ -158,7 +151,7 @@ void controlBranch(ObjectRecord& p) {
 
     // The latch is taken only while an attack could start, so a key pressed during an attack
     // starts the next one as soon as the first is over.
-    if (keyDown(platform::VkMenu)) {
+    if (platform::keyIsDown(platform::VkMenu)) {
         if (p.mode == 0) {
             if (playerState.attackKeyLatch == 0) {
                 playFixedSound(kSoundAttack);
@@ -168,7 +161,7 @@ void controlBranch(ObjectRecord& p) {
             }
             playerState.attackKeyLatch = 1;
         }
-    } else if (keyDown(platform::VkSpace)) {
+    } else if (platform::keyIsDown(platform::VkSpace)) {
         if (p.mode == 0 && progress.specialStock != 0) {
             if (playerState.attackKeyLatch == 0) {
                 playFixedSound(kSoundAttack);
@@ -183,7 +176,7 @@ void controlBranch(ObjectRecord& p) {
         playerState.attackKeyLatch = 0;
     }
 
-    if (!keyDown(platform::VkControl)) {
+    if (!platform::keyIsDown(platform::VkControl)) {
         playerState.jumpKeyLatch = 0;
     } else {
         if (playerState.jumpKeyLatch == 0 && playerState.jumpCount < 1) {
@@ -251,11 +244,11 @@ int32_t playerAction(int32_t role, int32_t powerLevel) {
 void controlPlayer() {
     // In automatic mode the script holds the player: no keys, no timers, no animation.
     if (scriptControl.manualMode == 0) return;
-    if (objects.playerIndex < 0 || objects.playerIndex >= kObjectCapacity) return;
-    ObjectRecord& p = objects.records[objects.playerIndex];
-    if (p.hitState == 0 || progress.invulnerableTimer != 0) {
-        controlBranch(p);
+    ObjectRecord* p = playerRecord();
+    if (!p) return;
+    if (p->hitState == 0 || progress.invulnerableTimer != 0) {
+        controlBranch(*p);
     } else {
-        recoilBranch(p);
+        recoilBranch(*p);
     }
 }

@@ -20,13 +20,6 @@
 
 namespace {
 
-// The record the keyboard steers, or nullptr when the script left `playerIndex` outside the
-// table (then nothing is done for the player).
-ObjectRecord* player() {
-    if (objects.playerIndex < 0 || objects.playerIndex >= kObjectCapacity) return nullptr;
-    return &objects.records[objects.playerIndex];
-}
-
 // ---- the recoil-and-defeat variants --------------------------------------------------------
 
 enum class ActionFrom : int32_t {
@@ -90,10 +83,6 @@ constexpr int32_t kInstantHitScorePerStage = 150;
 
 constexpr int32_t kRecoilPasses = 20;
 constexpr double kHopSpeed = 500.0;
-
-// Fixed sound slots the hit routine plays.
-constexpr int kSoundEnemyHit = 3;
-constexpr int kSoundEnemyDestroyed = 6;
 
 const RecoilVariant* recoilVariantFor(int32_t kind) {
     for (const RecoilVariant& v : kRecoilVariants) {
@@ -185,7 +174,7 @@ void settleContact(ObjectRecord& p, ObjectRecord& record) {
         return;
     }
     if (progress.invulnerableTimer == 0 && p.hitState == 0 && record.hitState == 0 &&
-        record.kind < 200) {
+        record.kind < kKindHarmlessFirst) {
         p.energy -= record.contactDamage;
         p.hitState = 1;
     }
@@ -199,7 +188,7 @@ void updateObjects() {
     recordWeatherDrift();
     updateCamera();
 
-    ObjectRecord* p = player();
+    ObjectRecord* p = playerRecord();
     if (p) p->touching = 0;
 
     // `count` is read afresh at every step: records appended during the pass are visited in
@@ -226,7 +215,7 @@ void updateObjects() {
 
         if (p && i != objects.playerIndex) settleContact(*p, record);
 
-        if (record.kind < 100) {
+        if (record.kind < kKindFloatingFirst) {
             const double right = tileMap.pixelWidth - 10;
             if (record.x >= right) record.x = right;
             if (record.x <= 10) record.x = 10;
@@ -234,8 +223,8 @@ void updateObjects() {
 
         if (KindBehaviour behaviour = behaviourFor(record.kind)) behaviour(i);
 
-        if (record.kind < 100) moveAlongTerrain(i);
-        if (record.airborne != 0.0 && (record.kind < 100 || record.kind >= 400) &&
+        if (record.kind < kKindFloatingFirst) moveAlongTerrain(i);
+        if (record.airborne != 0.0 && (record.kind < kKindFloatingFirst || record.kind >= kKindFallingFirst) &&
             record.removeFlag == 0) {
             applyGravity(i);
         }
@@ -270,13 +259,13 @@ int32_t advanceStep(ObjectRecord& record, int32_t divider, StepEndRule endRule) 
 }
 
 void turnToPlayer(ObjectRecord& record) {
-    const ObjectRecord* p = player();
+    const ObjectRecord* p = playerRecord();
     if (!p) return;
     record.facing = record.x <= p->x ? 0 : 1;
 }
 
 int32_t proximity(const ObjectRecord& record) {
-    const ObjectRecord* p = player();
+    const ObjectRecord* p = playerRecord();
     if (!p) return 0;
     const int64_t dx =
         std::llabs(static_cast<int64_t>(truncToInt32(p->x)) - truncToInt32(record.x));
@@ -286,7 +275,7 @@ int32_t proximity(const ObjectRecord& record) {
 }
 
 int32_t aimHeading(const ObjectRecord& record) {
-    const ObjectRecord* p = player();
+    const ObjectRecord* p = playerRecord();
     if (!p) return 0;
     const int32_t dx = truncToInt32(p->x - record.x);
     const int32_t dy = truncToInt32(p->y - record.y);
@@ -307,7 +296,7 @@ void moveAlongHeading(ObjectRecord& record, int32_t heading, double distance) {
 }
 
 ObjectRecord* spawnHitSpark(const ObjectRecord& record) {
-    const ObjectRecord* p = player();
+    const ObjectRecord* p = playerRecord();
     const double y = static_cast<double>(record.boxTop) + randomBelow(40) + camera.y;
     return spawnObject(objects, kKindHitSpark, record.x, y, p ? p->spriteSet : 0, 3, 0,
                        record.facing == 0 ? 1 : 0);

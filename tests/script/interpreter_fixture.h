@@ -12,6 +12,7 @@
 #include "script/interpreter.h"
 #include "script_text.h"
 #include "script/keys.h"
+#include "shell/engine_state.h"
 #include "world/camera.h"
 #include "world/objects.h"
 
@@ -22,12 +23,7 @@ protected:
         options.headless = true;
         platform::configure(options);
         platform::headless::reset();
-        resetKeyState();
-        resetFrameClock();
-        resetScriptState();
-        resetObjectTable();
-        resetCamera();
-        resetView();
+        resetEngineState();
         scriptState.manualMode = 1;
         scriptState.followObject = -1;
     }

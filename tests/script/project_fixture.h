@@ -16,6 +16,7 @@
 #include "script/interpreter.h"
 #include "script/project.h"
 #include "script/keys.h"
+#include "shell/engine_state.h"
 #include "support/project_builder.h"
 #include "support/support.h"
 #include "world/camera.h"
@@ -38,23 +39,7 @@ protected:
         resetAll();
         platform::configure(platform::Options{});
     }
-    static void resetAll() {
-        resetProjectStack();
-        resetScriptState();
-        resetScriptProgram();
-        clearVariables();
-        resetObjectTable();
-        resetCamera();
-        resetView();
-        resetTerrainLayer();
-        resetGravity();
-        resetSoundBank();
-        resetImageSlots();
-        resetSpriteSets();
-        resetTileSet();
-        resetTileMap();
-        resetKeyState();
-    }
+    static void resetAll() { resetEngineState(); }
 
     void writeProject(const std::string& name, const ProjectBuilder& project) {
         writeFile(data_.file("DATA/" + name), project.bytes());

@@ -68,19 +68,13 @@ class DriverTest : public ProjectTest {
     }
     // Everything the project tests reset, and the blocks the driver adds to a run.
     void resetState() {
-        resetAll();
         resetDriverSide();
         readSettings();
     }
     static void resetDriverSide() {
         platform::clearMessages();
         platform::headless::reset();
-        resetGameProgress();
-        resetDriverState();
-        driverOptions = DriverOptions{};
-        resetFrameClock();
-        resetMusicPlayer();
-        resetPlayerState();
+        resetEngineState();
     }
 
     void writeStage(const std::string& projectFile, int rate, double energy) {

@@ -36,10 +36,6 @@ class FrontEndScreenTest : public testsupport::ProjectTest {
         platform::clearMessages();
         ASSERT_TRUE(platform::createWindow("PLOMBIRA GAME", 640, 480));
         ASSERT_TRUE(openDisplay(640, 480, 16));
-        resetDriverState();
-        driverOptions = DriverOptions{};
-        resetGameProgress();
-        resetBackdrop();
         setClipRect(0, 0, 639, 479);
         picture_ = createImageSurface(640, 480);
         for (int y = 0; y < 480; ++y) {

@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "render/layers.h"
 #include "script/interpreter.h"
+#include "shell/engine_state.h"
 #include "world/progress.h"
 #include "world/camera.h"
 #include "world/movement.h"
@@ -34,19 +35,7 @@ inline void resetWorld() {
     options.headless = true;
     platform::configure(options);
     platform::headless::reset();
-    resetObjectTable();
-    resetCamera();
-    resetView();
-    resetGameProgress();
-    resetPlayerState();
-    resetGravity();
-    resetTerrainLayer();
-    resetRandomGenerator();
-    resetScriptState();
-    resetTileSet();
-    resetTileMap();
-    resetSpriteSets();
-    resetWeather();
+    resetEngineState();
     buildTrigTables();
 }
 

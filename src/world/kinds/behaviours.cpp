@@ -58,7 +58,3 @@ KindBehaviour behaviourFor(int32_t kind) {
     return nullptr;
 }
 
-ObjectRecord* playerRecord() {
-    if (objects.playerIndex < 0 || objects.playerIndex >= kObjectCapacity) return nullptr;
-    return &objects.records[objects.playerIndex];
-}

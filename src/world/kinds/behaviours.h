@@ -17,8 +17,3 @@ struct KindBehaviourEntry {
 // nullptr for a kind without an entry.
 KindBehaviour behaviourFor(int32_t kind);
 
-// The record the keyboard steers, for the behaviours that act on the player or measure from
-// it.  Removal does not adjust `playerIndex`, so it can name the slot just above the live
-// records, which still holds the player's last bytes: that slot is the player all the same,
-// as it is for the update pass.  nullptr only when the index lies outside the table.
-ObjectRecord* playerRecord();

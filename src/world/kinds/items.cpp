@@ -15,12 +15,6 @@
 
 namespace {
 
-// Fixed sound slots these objects play.
-constexpr int kSoundSpring = 2;
-constexpr int kSoundItem = 5;
-constexpr int kSoundBomb = 7;
-constexpr int kSoundPowerUp = 8;
-
 // The records a weapon scans: every live slot, never beyond the table.
 int32_t scanEnd() {
     return objects.count < kObjectCapacity ? objects.count : kObjectCapacity;
@@ -240,7 +234,7 @@ constexpr double kBossBombLoss = 10.0;
 constexpr double kBombLeftEnergy = 1.0;  // the victim's recoil then destroys it
 
 void explode(ObjectRecord& bomb) {
-    playFixedSound(kSoundBomb);
+    playFixedSound(kSoundExplosion);
     bomb.action = kExplosionAction;
     bomb.step = 0;
     bomb.mode = 1;
@@ -365,7 +359,7 @@ void runSpring(int32_t index) {
     ObjectRecord* p = playerRecord();
     // Only a player coming down (or at the top of its arc) is thrown up.
     if (p && r.touching == 1 && r.counter == 0 && p->airborne != 0.0 && p->verticalSpeed <= 0) {
-        playFixedSound(kSoundSpring);
+        playFixedSound(kSoundJump);
         p->airborne = 1.0;
         p->verticalSpeed = springSpeed(r.kind);
         playerState.jumpCount = 0;

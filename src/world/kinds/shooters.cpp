@@ -41,8 +41,6 @@ constexpr double kSlowShotSpeed = 2.0;
 constexpr double kFastShotSpeed = 6.0;
 constexpr double kThrownDrift = 6.0;
 
-constexpr int kSoundExplosion = 7;
-
 // What the boss releases at the end of its attack, by its `mode` (1 or 2).
 struct BossShot {
     int32_t kind;
