@@ -27,7 +27,7 @@ struct ScreenRect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
-// GDI-style colour 0x00BBGGRR, or -1 for "none".
+// A colour 0x00BBGGRR (red in the low byte), or -1 for "none".
 constexpr int32_t kNoColour = -1;
 
 // A blank (black) surface, or nullptr when the size is not positive or too large to be art.
@@ -41,7 +41,7 @@ inline bool validSurface(const Surface* s) {
 // surface cannot be written; `kNoColour` reads the surface's first pixel instead.
 int32_t matchColour(Surface* surface, int32_t colour);
 int setSourceColourKey(Surface* surface, int32_t colour);
-// How the display stores a colour 0x00BBGGRR, as a device context writing a pixel would.
+// The pixel value of a colour 0x00BBGGRR in the display's layout.
 uint16_t storeColour(int32_t colour);
 // The layout asset loaders decode into: the one the display reports.
 int32_t displayPixelsAre565();

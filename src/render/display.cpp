@@ -16,7 +16,7 @@ DisplaySurfaces display;
 namespace {
 
 // A rectangle (right and bottom exclusive) that lies inside the surface.  A copy that asks
-// for anything else copies nothing, as a blit without a clipper refuses it.
+// for anything else copies nothing: the caller clips.
 bool insideSurface(const Surface* s, const ScreenRect& r) {
     return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
            r.right <= s->width && r.bottom <= s->height;
@@ -206,7 +206,7 @@ void copyMirroredToBackBuffer(const ScreenRect& destRect, const Surface* source,
 
 void releaseDisplay() {
     if (!display.directDraw) return;
-    // The back buffer belongs to the flip chain and goes with the primary.
+    // The back buffer is released with the front surface: the two are one flipping pair.
     releaseSurface(display.primary);
     releaseSurface(display.backBuffer);
     display.lockedPixels = nullptr;

@@ -12,7 +12,7 @@
 
 namespace {
 
-// A source rectangle DirectDraw would refuse (empty, or outside the image) draws nothing.
+// A source rectangle that is empty or reaches outside the image draws nothing.
 bool usableSource(const Surface* image, const ScreenRect& r) {
     return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
            r.right <= image->width && r.bottom <= image->height;

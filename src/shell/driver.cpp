@@ -283,8 +283,6 @@ void frontEndLoop() {
 int gameMain() {
     driverState.presentMode = 1;
     driverState.tabLatch = 0;
-    // The left Windows key is kept from the game by the platform layer itself; there is no
-    // hook to install on this side.
     if (!startPlatform()) return 0;
     for (SoundObject*& slot : soundBank.fixedSounds) slot = nullptr;
     buildTables();

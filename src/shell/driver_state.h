@@ -26,7 +26,7 @@ void resetDriverState();
 struct DriverOptions {
     long passLimit = 0;       // > 0: end the program (code 0) after that many idle passes
     std::string project;      // non-empty: play this project directly, no front end
-    int continueAnswer = -1;  // 0/1 answers the continue screen for an unattended run
+    int continueAnswer = -1;  // 0/1 answers the continue screen for the player (tests)
 };
 
 extern DriverOptions driverOptions;

@@ -128,7 +128,7 @@ int parseCommandLine(int argc, char** argv, CommandLine& cl) {
                 return badUsage("--pixel-format needs 565 or 555");
             cl.platform.pixelFormat = text == "555" ? 555 : 565;
         } else if (arg == "--continue-answer") {
-            // Answers the continue screen (0 continue, 1 give up) until it can be played.
+            // Answers the continue screen (0 continue, 1 give up) for the player: for tests.
             long n = 0;
             if (!takeValue(text) || !parseNumber(text, 0, 1, n))
                 return badUsage("--continue-answer needs 0 or 1");

@@ -170,7 +170,7 @@ TEST_F(Display, MatchColourAndTheColourKey) {
     EXPECT_EQ(image->row(0)[0], 0x1234);
     // A colour: how the surface stores it; the pixel is put back afterwards.
     EXPECT_EQ(matchColour(image, 0x00FFFFFF), 0xFFFF);
-    EXPECT_EQ(matchColour(image, 0x000000FF), 0xF800);  // GDI colours are 0x00BBGGRR
+    EXPECT_EQ(matchColour(image, 0x000000FF), 0xF800);  // colours are 0x00BBGGRR
     EXPECT_EQ(image->row(0)[0], 0x1234);
 
     EXPECT_EQ(setSourceColourKey(image, 0), 0);
