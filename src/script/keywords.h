@@ -44,6 +44,30 @@ enum OperandKind : uint8_t {
     OperandEndAddress,   // not written: the index of the matching end-of-compare line
 };
 
+constexpr int kOperandKindCount = OperandEndAddress + 1;
+
+// One word an operand may be written as, and the int it compiles to.
+struct OperandWord {
+    const char* word;  // in full, as the tools write it back
+    int32_t compared;  // leading bytes of a token compared with it (ASCII letters without case)
+    int32_t code;
+};
+
+// The words of each operand kind, indexed by kind, in the order the compiler tries them.
+// Kinds written as names, numbers or text (and the unwritten end address) have none.
+struct OperandWords {
+    OperandKind kind;
+    const OperandWord* words;
+    int32_t count;
+};
+extern const OperandWords kOperandWords[kOperandKindCount];
+
+// 1 and the code of the first word of `kind` that `token` begins with; 0 when none does.
+int32_t matchOperandWord(OperandKind kind, const char* token, int32_t* code);
+// The word of `kind` that compiles to `code`, or nullptr when no word does (the three-way
+// flag's "anything else", and every kind without words).
+const char* operandWordFor(OperandKind kind, int32_t code);
+
 constexpr int kMaxOperands = 8;
 
 struct Keyword {
