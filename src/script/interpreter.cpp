@@ -380,17 +380,21 @@ constexpr CommandHandler kHandlers[kLastOpcode + 1] = {
 #include "script/opcodes.h"
 };
 
-// A copied row that kept its neighbour's handler would still compile; this catches it.
-constexpr bool everyOpcodeHasItsOwnHandler() {
-    for (int32_t op = 1; op <= kLastOpcode; ++op) {
-        if (kHandlers[op] == nullptr) return false;
-        for (int32_t other = 1; other < op; ++other) {
-            if (kHandlers[other] == kHandlers[op]) return false;
-        }
+// A row copied with its neighbour's handler would still compile and dispatch the wrong
+// command; holding every handler to its opcode's name catches it.
+constexpr bool handlerNamedAfter(const char* handler, const char* opcodeName) {
+    for (const char* prefix = "command"; *prefix; ++prefix, ++handler) {
+        if (*handler != *prefix) return false;
     }
-    return true;
+    for (; *opcodeName; ++opcodeName, ++handler) {
+        if (*handler != *opcodeName) return false;
+    }
+    return *handler == 0;
 }
-static_assert(everyOpcodeHasItsOwnHandler(), "every opcode needs a handler of its own");
+#define PLOMBIRA_OPCODE(name, value, handler)         \
+    static_assert(handlerNamedAfter(#handler, #name), \
+                  "opcodes.h: the handler of Op" #name " is command" #name);
+#include "script/opcodes.h"
 
 }  // namespace
 
