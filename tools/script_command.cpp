@@ -1,5 +1,7 @@
 // plombira-tool script: compile a stage script with the engine's own compiler and show the
-// instruction stream, or check scripts and report their errors as file:line: message.
+// instruction stream (as JSON, or as a listing an author can read), or check scripts and
+// report their errors as file:line: message.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,12 +11,14 @@
 #include "common/encoding.h"
 #include "common/json.h"
 #include "script/compiler.h"
+#include "script/keywords.h"
 
 namespace {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: plombira-tool script compile FILE [--encoding cp949|utf8] [--json]\n"
+                 "usage: plombira-tool script compile FILE [--encoding cp949|utf8] [--json | "
+                 "--list]\n"
                  "       plombira-tool script check [--encoding cp949|utf8] FILE...\n");
 }
 
@@ -137,6 +141,151 @@ std::string programJson(int result, const CompileListing& listing) {
     return json.str();
 }
 
+// ---- the listing: one line per instruction ----------------------------------------------
+
+// Strings are shown between double quotes, which a stored string never holds (the line
+// splitting drops them), with the bytes a terminal would not show escaped.
+std::string quoted(const std::string& utf8) {
+    std::string out = "\"";
+    for (const char c : utf8) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (u < 0x20 || u == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", u);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// The interpreter reads a variable index as a slot whether or not a name was declared for it
+// (a negative literal where a value is read with the threshold 1000 lands there); such a
+// slot is shown by its number.
+std::string variableName(int32_t index) {
+    if (index >= 0 && index < variableTable.count && index < kMaxVariables)
+        return cp949ToUtf8(variableTable.names[index]);
+    return "var#" + std::to_string(index);
+}
+
+std::string offsetText(int32_t offset) {
+    return "-> " + std::to_string(offset);
+}
+
+// A jump shows the first label defined at its target: two labels standing together compile
+// to the same index, and nothing in the program says which name the line used.
+std::string labelName(int32_t index, const CompileListing& listing) {
+    for (int32_t i = 0; i < listing.labelCount; ++i) {
+        if (listing.labels[i].index == index) return cp949ToUtf8(listing.labels[i].name);
+    }
+    return offsetText(index);
+}
+
+int32_t codeAt(int32_t at) {
+    return at >= 0 && at < kCodeSize ? scriptProgram.code[at] : 0;
+}
+
+// One operand as a script would write it; `at` moves past its ints.
+std::string operandText(const Keyword& keyword, OperandKind kind, int32_t& at,
+                        const CompileListing& listing) {
+    const int32_t code = codeAt(at++);
+    switch (kind) {
+        case OperandValue: {
+            const int32_t threshold = keyword.minusOneIsNone ? 999 : 1000;
+            return code >= threshold ? std::to_string(code - 1000) : variableName(code);
+        }
+        case OperandVariable:
+            return variableName(code);
+        case OperandNumber:
+            return std::to_string(code);
+        case OperandLabel:
+            return labelName(code, listing);
+        case OperandString: {
+            const int32_t offset = codeAt(at++);
+            // The same bounds the interpreter reads a string within.
+            if (code < 1 || offset < 0 || offset > kStringPoolSize - code ||
+                scriptProgram.strings[offset + code - 1] != 0) {
+                return quoted("");
+            }
+            return quoted(cp949ToUtf8(scriptProgram.strings + offset));
+        }
+        case OperandEndAddress:
+            return offsetText(code);
+        case OperandFlag:
+        case OperandTriFlag:
+        case OperandSoundWord:
+        case OperandFieldWord:
+        case OperandKeyWord:
+        case OperandCompareSign:
+            break;
+    }
+    // A word kind; a code no word compiles to (the three-way flag's -1) is shown as the number.
+    const char* word = operandWordFor(kind, code);
+    return word ? word : std::to_string(code);
+}
+
+// Code page 949 text takes one column per byte (a Hangul syllable is two bytes and two
+// columns), so the padding is counted before the text becomes UTF-8.
+std::string padded(const char* cp949, size_t width) {
+    const size_t length = std::strlen(cp949);
+    return cp949ToUtf8(cp949) + std::string(width > length ? width - length : 0, ' ');
+}
+
+void printLabelLine(const CompileListing::Label& label) {
+    std::printf("%4d  @%s\n", label.index, cp949ToUtf8(label.name).c_str());
+}
+
+// Each instruction as: offset, keyword, gloss, then the operands written in the line,
+// separated by ", ", and the end address the compiler filled in after them.  Every label
+// line appears at the offset it stands for, ahead of the instruction there.
+void printListing(const CompileListing& listing) {
+    size_t keywordWidth = 0;
+    size_t glossWidth = 0;
+    for (const Keyword& k : kKeywords) {
+        keywordWidth = std::max(keywordWidth, static_cast<size_t>(k.length));
+        glossWidth = std::max(glossWidth, std::strlen(k.gloss));
+    }
+    int32_t label = 0;
+    int32_t at = 0;
+    const int32_t end = std::min(scriptProgram.codeLength, kCodeSize);
+    while (at < end) {
+        while (label < listing.labelCount && listing.labels[label].index <= at)
+            printLabelLine(listing.labels[label++]);
+        const int32_t start = at;
+        const Keyword* keyword = keywordForOpcode(codeAt(at++));
+        if (!keyword) {
+            // Never compiled, but the interpreter steps over it: so does the listing.
+            std::printf("%4d  %d\n", start, codeAt(start));
+            continue;
+        }
+        std::string written;
+        std::string unwritten;
+        for (int32_t i = 0; i < keyword->operandCount; ++i) {
+            const OperandKind kind = keyword->operands[i];
+            const std::string text = operandText(*keyword, kind, at, listing);
+            std::string& list = kind == OperandEndAddress ? unwritten : written;
+            list += (list.empty() ? "" : ", ") + text;
+        }
+        char offset[16];
+        std::snprintf(offset, sizeof offset, "%4d", start);
+        std::string line = std::string(offset) + "  " + padded(keyword->bytes, keywordWidth) +
+                           "  " + padded(keyword->gloss, glossWidth);
+        if (!written.empty()) line += "  " + written;
+        if (!unwritten.empty()) line += "  " + unwritten;
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        std::printf("%s\n", line.c_str());
+    }
+    while (label < listing.labelCount) printLabelLine(listing.labels[label++]);
+}
+
 // The listing is large; one static instance serves every file.
 CompileListing listing;
 
@@ -157,9 +306,12 @@ int runCompile(int argc, char** argv) {
     std::string path;
     bool utf8 = false;
     bool asJson = false;
+    bool asList = false;
     for (int i = 0; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--json")) {
             asJson = true;
+        } else if (!std::strcmp(argv[i], "--list")) {
+            asList = true;
         } else if (!std::strcmp(argv[i], "--encoding") && i + 1 < argc) {
             if (!parseEncoding(argv[++i], utf8)) return 2;
         } else if (argv[i][0] == '-' || !path.empty()) {
@@ -169,7 +321,7 @@ int runCompile(int argc, char** argv) {
             path = argv[i];
         }
     }
-    if (path.empty()) {
+    if (path.empty() || (asJson && asList)) {
         usage();
         return 2;
     }
@@ -177,6 +329,8 @@ int runCompile(int argc, char** argv) {
     if (result < 0) return 1;
     if (asJson) {
         std::printf("%s\n", programJson(result, listing).c_str());
+    } else if (result == 1 && asList) {
+        printListing(listing);
     } else if (result == 1) {
         std::printf("%s: %d ints, %d string bytes, %d variables, %d labels\n", path.c_str(),
                     scriptProgram.codeLength, scriptProgram.stringsUsed, variableTable.count,

@@ -184,7 +184,9 @@ void readToken(const char* line, int32_t& cursor, char* token) {
 
 // A token that is only the line's final LF (what follows the CR of the line end) counts as
 // empty.
-bool isEmptyToken(const char* token) { return token[0] == 0 || (token[0] == kLf && token[1] == 0); }
+bool isEmptyToken(const char* token) {
+    return token[0] == 0 || (token[0] == kLf && token[1] == 0);
+}
 
 bool isDeclaration(const char* line) {
     return startsWithNoCase(line, kDeclareWord, kDeclareWordLength) != 0;
@@ -210,31 +212,6 @@ int64_t decimalValue(const char* token, bool& ok) {
     value = negative ? -value : value;
     if (value > INT32_MAX || value < INT32_MIN) ok = false;
     return value;
-}
-
-struct WordChoice {
-    const char* word;
-    int32_t compared;  // leading bytes compared
-    int32_t code;
-};
-
-const WordChoice kFlagWords[] = {{"FALSE", 5, 0}, {"TRUE", 4, 1}};
-const WordChoice kSoundWords[] = {{"FALSE", 5, 0}, {"TRUE", 4, 1}, {"OFF", 3, 2}};
-const WordChoice kFieldWords[] = {
-    {"TYPE", 4, 0}, {"JUMP", 4, 1}, {"FRAME", 5, 2}, {"FLIP", 4, 3}, {"DEATH", 5, 4}};
-const WordChoice kKeyWords[] = {{"UP", 2, 0},     {"DOWN", 4, 1},   {"LEFT", 4, 2},
-                                {"RIGHT", 5, 3},  {"SPACE", 5, 4},  {"CONTRO", 6, 5},
-                                {"ALT", 3, 6},    {"ENTER", 5, 7}};
-
-template <size_t N>
-bool matchWord(const char* token, const WordChoice (&words)[N], int32_t& code) {
-    for (const WordChoice& w : words) {
-        if (startsWithNoCase(token, w.word, w.compared)) {
-            code = w.code;
-            return true;
-        }
-    }
-    return false;
 }
 
 // Emission into `code`; a write past the end marks the line instead.
@@ -336,22 +313,15 @@ bool emitOperand(OperandKind kind, const char* token) {
             scriptProgram.stringsUsed += length + 1;
             return true;
         }
-        case OperandFlag:
-            return matchWord(token, kFlagWords, code) && emit(code);
         case OperandTriFlag:
-            if (!matchWord(token, kFlagWords, code)) code = -1;
+            if (!matchOperandWord(kind, token, &code)) code = -1;
             return emit(code);
+        case OperandFlag:
         case OperandSoundWord:
-            return matchWord(token, kSoundWords, code) && emit(code);
         case OperandFieldWord:
-            return matchWord(token, kFieldWords, code) && emit(code);
         case OperandKeyWord:
-            return matchWord(token, kKeyWords, code) && emit(code);
         case OperandCompareSign:
-            if (token[0] == '<') return emit(-1);
-            if (token[0] == '=') return emit(0);
-            if (token[0] == '>') return emit(1);
-            return false;
+            return matchOperandWord(kind, token, &code) && emit(code);
         case OperandEndAddress:
             // The slot is left as it is (zero) and filled by the matching end-of-compare.
             if (tables.compareDepth >= kCompareStackSize || scriptProgram.codeLength >= kCodeSize)
@@ -411,7 +381,9 @@ bool emitInstructions() {
 
 }  // namespace
 
-int32_t compileScript(const char* text) { return compileScript(text, nullptr); }
+int32_t compileScript(const char* text) {
+    return compileScript(text, nullptr);
+}
 
 int32_t compileScript(const char* text, CompileListing* listing) {
     tables.labelCount = 0;

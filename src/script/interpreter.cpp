@@ -53,8 +53,12 @@ int32_t decodeValue(int32_t code, int32_t threshold) {
     return variableTable.values[code];
 }
 
-int32_t readValue() { return decodeValue(readOperand(), 1000); }
-int32_t readValueOrNone() { return decodeValue(readOperand(), 999); }
+int32_t readValue() {
+    return decodeValue(readOperand(), 1000);
+}
+int32_t readValueOrNone() {
+    return decodeValue(readOperand(), 999);
+}
 
 int32_t* readVariable() {
     const int32_t index = readOperand();
@@ -77,7 +81,9 @@ const char* readString(int32_t* storedLength) {
 namespace {
 
 // Puts `pc` back on the opcode of the instruction being executed, so it runs again.
-void repeatInstruction(int32_t opcode) { scriptState.pc -= keywordForOpcode(opcode)->size; }
+void repeatInstruction(int32_t opcode) {
+    scriptState.pc -= keywordForOpcode(opcode)->size;
+}
 
 void copyText(char* out, int32_t outSize, const char* text) {
     std::strncpy(out, text, static_cast<size_t>(outSize) - 1);
@@ -195,7 +201,9 @@ int32_t commandCompare(ObjectTable&) {
     return kPassContinues;
 }
 
-int32_t commandCompareEnd(ObjectTable&) { return kPassContinues; }
+int32_t commandCompareEnd(ObjectTable&) {
+    return kPassContinues;
+}
 
 // "가기" jumps and ends the pass, so a loop closed with it runs one round per pass.
 int32_t commandGoto(ObjectTable&) {
@@ -227,8 +235,8 @@ int32_t commandSubtract(ObjectTable&) {
     int32_t* variable = readVariable();
     const int32_t value = readValue();
     if (variable) {
-        *variable = static_cast<int32_t>(static_cast<uint32_t>(*variable) -
-                                         static_cast<uint32_t>(value));
+        *variable =
+            static_cast<int32_t>(static_cast<uint32_t>(*variable) - static_cast<uint32_t>(value));
     }
     return kPassContinues;
 }
@@ -364,64 +372,28 @@ int32_t commandExit(ObjectTable&) {
 
 // ---- the dispatch table -------------------------------------------------------------------
 
+// Indexed by opcode, in the rows' order; slot 0 is never dispatched.
 constexpr CommandHandler kHandlers[kLastOpcode + 1] = {
     nullptr,
-    commandManualMode,      //  1 수동모드
-    commandAutoMode,        //  2 자동모드
-    commandSpeak,           //  3 말하기(
-    commandDelay,           //  4 지연(
-    commandMoveX,           //  5 가로이동(
-    commandMoveY,           //  6 세로이동(
-    commandAction,          //  7 동작(
-    commandStop,            //  8 멈춤(
-    commandFrameRate,       //  9 초당프레임(
-    commandFollow,          // 10 따라가기(
-    commandCamera,          // 11 카메라(
-    commandObject,          // 12 오브젝트(
-    commandScrollX,         // 13 가로스크롤(
-    commandScrollY,         // 14 세로스크롤(
-    commandTurn,            // 15 바꾸기(
-    commandShow,            // 16 보이기(
-    commandHide,            // 17 숨기기(
-    commandCreate,          // 18 생성(
-    commandCollision,       // 19 충돌(
-    commandCompare,         // 20 비교하기(
-    commandCompareEnd,      // 21 비교끝
-    commandMenu,            // 22 메뉴(
-    commandSelect,          // 23 선택(
-    commandGoto,            // 24 가기
-    commandAdd,             // 25 덧셈(
-    commandSubtract,        // 26 뺄셈(
-    commandAssign,          // 27 대입(
-    commandReadX,           // 28 가로좌표(
-    commandReadY,           // 29 세로좌표(
-    commandIllumination,    // 30 조명도(
-    commandCallProject,     // 31 프로젝트(
-    commandLoadProject,     // 32 불러오기(
-    commandSound,           // 33 소리(
-    commandRepeat,          // 34 반복
-    commandPlayer,          // 35 플레이어(
-    commandTerrain,         // 36 지형(
-    commandScrollArea,      // 37 스크롤영역(
-    commandPatrol,          // 38 자동이동(
-    commandReadInfo,        // 39 정보읽기(
-    commandGravity,         // 40 중력설정(
-    commandJump,            // 41 점프(
-    commandRandom,          // 42 아무개(
-    commandRegisterSound,   // 43 소리등록(
-    commandBackBackground,  // 44 후면배경(
-    commandFrontBackground, // 45 전면배경(
-    commandKeyCheck,        // 46 키검사(
-    commandBattleMode,      // 47 배틀모드(
-    commandFace,            // 48 얼굴(
-    commandKillCount,       // 49 죽인개수(
-    commandEnd,             // 50 종료
-    commandExit,            // 51 나가기
-    commandScreenX,         // 52 화면가로좌표(
-    commandScreenY,         // 53 화면세로좌표(
-    commandWriteGlobal,     // 54 전역변수쓰기(
-    commandReadGlobal,      // 55 전역변수읽기(
+#define PLOMBIRA_OPCODE(name, value, handler) handler,
+#include "script/opcodes.h"
 };
+
+// A row copied with its neighbour's handler would still compile and dispatch the wrong
+// command; holding every handler to its opcode's name catches it.
+constexpr bool handlerNamedAfter(const char* handler, const char* opcodeName) {
+    for (const char* prefix = "command"; *prefix; ++prefix, ++handler) {
+        if (*handler != *prefix) return false;
+    }
+    for (; *opcodeName; ++opcodeName, ++handler) {
+        if (*handler != *opcodeName) return false;
+    }
+    return *handler == 0;
+}
+#define PLOMBIRA_OPCODE(name, value, handler)         \
+    static_assert(handlerNamedAfter(#handler, #name), \
+                  "opcodes.h: the handler of Op" #name " is command" #name);
+#include "script/opcodes.h"
 
 }  // namespace
 

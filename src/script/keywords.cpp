@@ -2,6 +2,9 @@
 // another, so the first match is the only one.
 #include "script/keywords.h"
 
+#include <cstddef>
+
+// clang-format off
 constexpr Keyword kKeywords[kKeywordCount] = {
     {"\xBC\xF6\xB5\xBF\xB8\xF0\xB5\xE5", 8, OpManualMode, 1, 0, {}, 0, "manual mode"},  // 수동모드
     {"\xC0\xDA\xB5\xBF\xB8\xF0\xB5\xE5", 8, OpAutoMode, 1, 0, {}, 0, "automatic mode"},  // 자동모드
@@ -59,8 +62,44 @@ constexpr Keyword kKeywords[kKeywordCount] = {
     {"\xC0\xFC\xBF\xAA\xBA\xAF\xBC\xF6\xBE\xB2\xB1\xE2(", 13, OpWriteGlobal, 3, 1, {OperandValue, OperandValue}, 2, "write global variable"},  // 전역변수쓰기(
     {"\xC0\xFC\xBF\xAA\xBA\xAF\xBC\xF6\xC0\xD0\xB1\xE2(", 13, OpReadGlobal, 3, 0, {OperandVariable, OperandValue}, 2, "read global variable"},  // 전역변수읽기(
 };
+// clang-format on
 
 const char kDeclareWord[] = "\xBA\xAF\xBC\xF6";  // 변수
+
+namespace {
+
+constexpr OperandWord kFlagWords[] = {{"FALSE", 5, 0}, {"TRUE", 4, 1}};
+constexpr OperandWord kSoundWords[] = {{"FALSE", 5, 0}, {"TRUE", 4, 1}, {"OFF", 3, 2}};
+constexpr OperandWord kFieldWords[] = {
+    {"TYPE", 4, 0}, {"JUMP", 4, 1}, {"FRAME", 5, 2}, {"FLIP", 4, 3}, {"DEATH", 5, 4}};
+// Six bytes of "CONTROL" are compared, so "CONTRO" alone is the Ctrl key too.
+constexpr OperandWord kKeyWords[] = {{"UP", 2, 0},    {"DOWN", 4, 1},  {"LEFT", 4, 2},
+                                     {"RIGHT", 5, 3}, {"SPACE", 5, 4}, {"CONTROL", 6, 5},
+                                     {"ALT", 3, 6},   {"ENTER", 5, 7}};
+// Only the first byte of a sign counts: "<=" is "<".
+constexpr OperandWord kCompareSigns[] = {{"<", 1, -1}, {"=", 1, 0}, {">", 1, 1}};
+
+template <size_t N>
+constexpr OperandWords wordsOf(OperandKind kind, const OperandWord (&words)[N]) {
+    return {kind, words, static_cast<int32_t>(N)};
+}
+
+}  // namespace
+
+constexpr OperandWords kOperandWords[kOperandKindCount] = {
+    {OperandValue, nullptr, 0},
+    {OperandVariable, nullptr, 0},
+    {OperandNumber, nullptr, 0},
+    {OperandLabel, nullptr, 0},
+    {OperandString, nullptr, 0},
+    wordsOf(OperandFlag, kFlagWords),
+    wordsOf(OperandTriFlag, kFlagWords),  // anything else is -1
+    wordsOf(OperandSoundWord, kSoundWords),
+    wordsOf(OperandFieldWord, kFieldWords),
+    wordsOf(OperandKeyWord, kKeyWords),
+    wordsOf(OperandCompareSign, kCompareSigns),
+    {OperandEndAddress, nullptr, 0},
+};
 
 namespace {
 
@@ -74,9 +113,17 @@ constexpr bool sizesAgree() {
     return true;
 }
 
+constexpr bool wordsIndexedByKind() {
+    for (int i = 0; i < kOperandKindCount; ++i) {
+        if (kOperandWords[i].kind != i) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 static_assert(sizesAgree(), "instruction sizes must match the operand kinds");
+static_assert(wordsIndexedByKind(), "operand words must be listed in the order of the kinds");
 
 int32_t asciiLower(char c) {
     unsigned char u = static_cast<unsigned char>(c);
@@ -107,4 +154,23 @@ const Keyword* findKeyword(const char* line) {
 const Keyword* keywordForOpcode(int32_t opcode) {
     if (opcode < 1 || opcode > kLastOpcode) return nullptr;
     return &kKeywords[opcode - 1];
+}
+
+int32_t matchOperandWord(OperandKind kind, const char* token, int32_t* code) {
+    const OperandWords& words = kOperandWords[kind];
+    for (int32_t i = 0; i < words.count; ++i) {
+        if (startsWithNoCase(token, words.words[i].word, words.words[i].compared)) {
+            *code = words.words[i].code;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+const char* operandWordFor(OperandKind kind, int32_t code) {
+    const OperandWords& words = kOperandWords[kind];
+    for (int32_t i = 0; i < words.count; ++i) {
+        if (words.words[i].code == code) return words.words[i].word;
+    }
+    return nullptr;
 }

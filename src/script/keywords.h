@@ -4,66 +4,29 @@
 
 #include <cstdint>
 
-// Opcodes as they appear in the compiled instruction stream.  0 and anything above
-// OpReadGlobal never come out of the compiler; the interpreter skips them.
+// Opcodes as they appear in the compiled instruction stream, one per row of opcodes.h.  0 and
+// anything above kLastOpcode never come out of the compiler; the interpreter skips them.
 enum Opcode : int32_t {
-    OpManualMode = 1,
-    OpAutoMode = 2,
-    OpSpeak = 3,
-    OpDelay = 4,
-    OpMoveX = 5,
-    OpMoveY = 6,
-    OpAction = 7,
-    OpStop = 8,
-    OpFrameRate = 9,
-    OpFollow = 10,
-    OpCamera = 11,
-    OpObject = 12,
-    OpScrollX = 13,
-    OpScrollY = 14,
-    OpTurn = 15,
-    OpShow = 16,
-    OpHide = 17,
-    OpCreate = 18,
-    OpCollision = 19,
-    OpCompare = 20,
-    OpCompareEnd = 21,
-    OpMenu = 22,
-    OpSelect = 23,
-    OpGoto = 24,
-    OpAdd = 25,
-    OpSubtract = 26,
-    OpAssign = 27,
-    OpReadX = 28,
-    OpReadY = 29,
-    OpIllumination = 30,
-    OpCallProject = 31,
-    OpLoadProject = 32,
-    OpSound = 33,
-    OpRepeat = 34,
-    OpPlayer = 35,
-    OpTerrain = 36,
-    OpScrollArea = 37,
-    OpPatrol = 38,
-    OpReadInfo = 39,
-    OpGravity = 40,
-    OpJump = 41,
-    OpRandom = 42,
-    OpRegisterSound = 43,
-    OpBackBackground = 44,
-    OpFrontBackground = 45,
-    OpKeyCheck = 46,
-    OpBattleMode = 47,
-    OpFace = 48,
-    OpKillCount = 49,
-    OpEnd = 50,
-    OpExit = 51,
-    OpScreenX = 52,
-    OpScreenY = 53,
-    OpWriteGlobal = 54,
-    OpReadGlobal = 55,
+#define PLOMBIRA_OPCODE(name, value, handler) Op##name = value,
+#include "script/opcodes.h"
 };
-constexpr int32_t kLastOpcode = OpReadGlobal;
+
+constexpr int32_t kOpcodeValues[] = {
+#define PLOMBIRA_OPCODE(name, value, handler) value,
+#include "script/opcodes.h"
+};
+constexpr int32_t kOpcodeCount = sizeof kOpcodeValues / sizeof kOpcodeValues[0];
+
+// Tables indexed by opcode (the keywords here, the interpreter's handlers) rely on the rows
+// being numbered 1, 2, 3, ... in order, so the last opcode is also the count.
+constexpr bool opcodesNumberedInOrder() {
+    for (int32_t i = 0; i < kOpcodeCount; ++i) {
+        if (kOpcodeValues[i] != i + 1) return false;
+    }
+    return true;
+}
+static_assert(opcodesNumberedInOrder(), "opcodes.h rows must be numbered 1, 2, 3, ... in order");
+constexpr int32_t kLastOpcode = kOpcodeCount;
 
 // How one operand is written in a command line and encoded in the instruction stream.
 enum OperandKind : uint8_t {
@@ -81,20 +44,44 @@ enum OperandKind : uint8_t {
     OperandEndAddress,   // not written: the index of the matching end-of-compare line
 };
 
+constexpr int kOperandKindCount = OperandEndAddress + 1;
+
+// One word an operand may be written as, and the int it compiles to.
+struct OperandWord {
+    const char* word;  // in full, as the tools write it back
+    int32_t compared;  // leading bytes of a token compared with it (ASCII letters without case)
+    int32_t code;
+};
+
+// The words of each operand kind, indexed by kind, in the order the compiler tries them.
+// Kinds written as names, numbers or text (and the unwritten end address) have none.
+struct OperandWords {
+    OperandKind kind;
+    const OperandWord* words;
+    int32_t count;
+};
+extern const OperandWords kOperandWords[kOperandKindCount];
+
+// 1 and the code of the first word of `kind` that `token` begins with; 0 when none does.
+int32_t matchOperandWord(OperandKind kind, const char* token, int32_t* code);
+// The word of `kind` that compiles to `code`, or nullptr when no word does (the three-way
+// flag's "anything else", and every kind without words).
+const char* operandWordFor(OperandKind kind, int32_t code);
+
 constexpr int kMaxOperands = 8;
 
 struct Keyword {
-    const char* bytes;   // code page 949, compared over `length` leading bytes of a line
-    int32_t length;      // byte length of `bytes`
+    const char* bytes;  // code page 949, compared over `length` leading bytes of a line
+    int32_t length;     // byte length of `bytes`
     Opcode opcode;
-    int32_t size;        // ints of the whole instruction, opcode included
+    int32_t size;            // ints of the whole instruction, opcode included
     int32_t minusOneIsNone;  // 1: value operands use the threshold 999, so -1 reads as -1
     OperandKind operands[kMaxOperands];
     int32_t operandCount;
-    const char* gloss;   // English meaning, for tools and documents
+    const char* gloss;  // English meaning, for tools and documents
 };
 
-constexpr int kKeywordCount = 55;
+constexpr int kKeywordCount = kOpcodeCount;
 extern const Keyword kKeywords[kKeywordCount];
 
 // The declaration word "변수" (variable) and the label mark.
