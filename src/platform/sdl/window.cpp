@@ -57,8 +57,8 @@ void handleKey(const SDL_KeyboardEvent& key) {
     }
     int virtualKey = noteKeyboardKey(key);
     if (virtualKey == 0 || key.state != SDL_PRESSED || key.repeat) return;
-    // As on the original system: Alt itself, and any key pressed while Alt is down, are
-    // system keys.
+    // Alt itself, and any key pressed while Alt is down, arrive as system keys, which the
+    // window procedure treats apart from the others.
     bool alt = virtualKey == VkMenu || (key.keysym.mod & KMOD_ALT) != 0;
     postMessage(Message{alt ? MessageSysKeyDown : MessageKeyDown, virtualKey});
 }
@@ -146,7 +146,8 @@ int createWindow(const char* title, int width, int height) {
     if (display.window) return 1;
     display.frameWidth = width;
     display.frameHeight = height;
-    // The window class name of the original program, where the desktop lets us name it.
+    // The class the desktop files the window under (task bars, window rules), where it lets
+    // us name it.
     setenv("SDL_VIDEO_X11_WMCLASS", "PLOMBIRA", 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", "PLOMBIRA", 0);
     // Losing the focus (the Windows key opening a desktop menu, say) must not minimise a
