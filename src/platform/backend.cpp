@@ -1,5 +1,5 @@
-// The options of the run and the backend they choose.  Both are set once at start-up (tests
-// set them again between cases); every call of platform.h reads them from here.
+// The options of the run and the backend they choose, both set by configure at start-up
+// (tests configure again between cases).
 #include "platform/backend.h"
 
 namespace platform {

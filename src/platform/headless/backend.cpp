@@ -26,7 +26,7 @@ bool nothingToWaitFor(int) {
     return false;
 }
 
-// Nobody is there to click a box away; the text still reaches the log.
+// Nobody is there to click a box away; the text goes to stderr instead.
 void printMessage(const char* textUtf8, const char* captionUtf8) {
     std::fprintf(stderr, "%s: %s\n", captionUtf8, textUtf8);
 }
