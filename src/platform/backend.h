@@ -1,48 +1,48 @@
-// What each backend provides behind platform.h; platform.cpp picks one per call from the
-// options, so the same binary runs with a window or headless.
+// The table every backend fills in behind platform.h.  configure picks one table for the whole
+// run, so the same binary plays in a window or headless and platform.cpp only forwards.  A
+// backend with nothing to do for an entry fills it with a no-op, never a null pointer.
+//
+// A new backend is one folder below src/platform/ that defines one table, declared here, plus
+// its line in chooseBackend (backend.cpp).
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "platform/platform.h"
 
 namespace platform {
 
-// Keeps a copy of every presented frame for saveLastFrame and the F12 screenshot.
-void rememberFrame(const uint16_t* pixels, int width, int height, int pitch, bool is565);
+struct Backend {
+    int (*createWindow)(const char* title, int width, int height);
+    void (*destroyWindow)();
+    bool (*windowExists)();
+    void (*toggleFullscreen)();
+    void (*hideWindow)();
+    void (*restoreWindow)();
+    // Moves waiting events into the message queue and the key state.
+    void (*pumpEvents)();
+    // Waits up to `milliseconds` for an event to arrive (it is left for pumpEvents).  false at
+    // once when nothing can ever arrive by waiting: getMessage must not block then.
+    bool (*waitForEvent)(int milliseconds);
+    int16_t (*asyncKeyState)(int virtualKey);
+    int (*scriptedKeyEventsLeft)();
+    uint64_t (*performanceCounter)();
+    uint32_t (*milliseconds)();
+    void (*relax)(uint64_t remainingMicroseconds);
+    // The frame has been kept already; this only shows it (or stands in for showing it).
+    void (*presentFrame)(const uint16_t* pixels, int width, int height, int pitch, bool is565,
+                         bool vsync);
+    void (*messageBox)(const char* textUtf8, const char* captionUtf8);
+    int (*openAudioDevice)(AudioCallback callback, void* user, AudioFormat& got);
+    void (*closeAudioDevice)();
+    void (*lockAudio)();
+    void (*unlockAudio)();
+};
 
-namespace sdl {
-int createWindow(const char* title, int width, int height);
-void destroyWindow();
-bool windowExists();
-void toggleFullscreen();
-void hideWindow();
-void restoreWindow();
-// Moves waiting OS events into the message queue and the key state.
-void pumpEvents();
-// Waits up to `milliseconds` for an OS event to arrive (it is left for pumpEvents).
-void waitForEvent(int milliseconds);
-int16_t asyncKeyState(int virtualKey);
-uint64_t performanceCounter();
-uint32_t milliseconds();
-void relax(uint64_t remainingMicroseconds);
-void presentFrame(const uint16_t* pixels, int width, int height, int pitch, bool is565,
-                  bool vsync);
-void messageBox(const char* textUtf8, const char* captionUtf8);
-}  // namespace sdl
+extern const Backend kSdlBackend;       // sdl/backend.cpp
+extern const Backend kHeadlessBackend;  // headless/backend.cpp
 
-namespace headless {
-int createWindow(const char* title, int width, int height);
-void destroyWindow();
-bool windowExists();
-void pumpEvents();
-int16_t asyncKeyState(int virtualKey);
-int scriptedKeyEventsLeft();
-uint64_t performanceCounter();
-uint32_t milliseconds();
-void relax(uint64_t remainingMicroseconds);
-void presentFrame(bool vsync);
-}  // namespace headless
+// The table the options chose; the SDL one until configure is first called.
+const Backend& backend();
 
 }  // namespace platform

@@ -14,8 +14,6 @@ namespace platform {
 
 namespace {
 
-Options gOptions;
-
 bool equalsNoCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -67,10 +65,6 @@ std::set<std::string> gLogged;
 
 }  // namespace
 
-void configure(const Options& options) { gOptions = options; }
-const Options& options() { return gOptions; }
-bool isHeadless() { return gOptions.headless; }
-
 std::string resolveGamePathBelow(const std::string& root, const std::string& gamePath) {
     if (gamePath.empty()) return "";
     if (gamePath[0] == '/' || gamePath[0] == '\\') return "";
@@ -93,7 +87,7 @@ std::string resolveGamePathBelow(const std::string& root, const std::string& gam
 }
 
 std::string resolveGamePath(const std::string& gamePath) {
-    return resolveGamePathBelow(gOptions.dataRoot, gamePath);
+    return resolveGamePathBelow(options().dataRoot, gamePath);
 }
 
 FILE* openGameFile(const std::string& gamePath, const char* mode) {
@@ -119,7 +113,7 @@ bool readGameFile(const std::string& gamePath, std::string& contents) {
 }
 
 std::string configDirectory() {
-    std::string dir = gOptions.configDir;
+    std::string dir = options().configDir;
     if (dir.empty()) {
         const char* xdg = std::getenv("XDG_CONFIG_HOME");
         if (xdg && *xdg) {
@@ -137,7 +131,7 @@ std::string configDirectory() {
 }
 
 void logVerboseOnce(const std::string& line) {
-    if (!gOptions.verbose) return;
+    if (!options().verbose) return;
     logOnce(line);
 }
 

@@ -1,5 +1,5 @@
-// The calls of platform.h that do not depend on the backend (the message queue, the kept
-// frame), and the switch that sends every other call to the SDL or the headless backend.
+// The calls of platform.h that are the same for every backend (the message queue, the kept
+// frame, the text conversion of message boxes); the rest goes to the table the options chose.
 #include "platform/platform.h"
 
 #include <cstring>
@@ -40,106 +40,7 @@ struct KeptFrame {
 
 KeptFrame gLastFrame;
 
-// One look at everything that may have arrived: the OS (or the input script) and the end of
-// a piece of music noticed by the audio thread.
-void pump() {
-    if (isHeadless()) {
-        headless::pumpEvents();
-    } else {
-        sdl::pumpEvents();
-    }
-    deliverMusicEnded();
-}
-
-}  // namespace
-
-// ---- window and messages --------------------------------------------------------------------
-
-int createWindow(const char* title, int width, int height) {
-    return isHeadless() ? headless::createWindow(title, width, height)
-                        : sdl::createWindow(title, width, height);
-}
-
-void destroyWindow() {
-    if (isHeadless()) {
-        headless::destroyWindow();
-    } else {
-        sdl::destroyWindow();
-    }
-}
-
-bool windowExists() { return isHeadless() ? headless::windowExists() : sdl::windowExists(); }
-
-void toggleFullscreen() {
-    if (!isHeadless()) sdl::toggleFullscreen();
-}
-
-void hideWindow() {
-    if (!isHeadless()) sdl::hideWindow();
-}
-
-void restoreWindow() {
-    if (!isHeadless()) sdl::restoreWindow();
-}
-
-int peekMessage() {
-    pump();
-    return queueWaiting() ? 1 : 0;
-}
-
-int getMessage(Message& out) {
-    for (;;) {
-        pump();
-        if (queuePop(out)) return out.type == MessageQuit ? 0 : 1;
-        if (isHeadless()) {
-            // Nothing can arrive while we wait: waiting would never end.
-            out = Message{};
-            return 1;
-        }
-        sdl::waitForEvent(10);
-    }
-}
-
-void postMessage(const Message& message) {
-    std::lock_guard<std::mutex> lock(gQueueMutex);
-    gQueue.push_back(message);
-}
-
-void postQuit(int code) { postMessage(Message{MessageQuit, code}); }
-
-void clearMessages() {
-    std::lock_guard<std::mutex> lock(gQueueMutex);
-    gQueue.clear();
-}
-
-// ---- keys and clocks ------------------------------------------------------------------------
-
-int16_t asyncKeyState(int virtualKey) {
-    return isHeadless() ? headless::asyncKeyState(virtualKey) : sdl::asyncKeyState(virtualKey);
-}
-
-int scriptedKeyEventsLeft() { return isHeadless() ? headless::scriptedKeyEventsLeft() : 0; }
-
-uint64_t performanceCounter() {
-    return isHeadless() ? headless::performanceCounter() : sdl::performanceCounter();
-}
-
-uint32_t timeGetTime() { return isHeadless() ? headless::milliseconds() : sdl::milliseconds(); }
-
-uint32_t tickCount() { return isHeadless() ? headless::milliseconds() : sdl::milliseconds(); }
-
-void relax(uint64_t remainingMicroseconds) {
-    if (isHeadless()) {
-        headless::relax(remainingMicroseconds);
-    } else {
-        sdl::relax(remainingMicroseconds);
-    }
-}
-
-// ---- display --------------------------------------------------------------------------------
-
-bool displayIs565() { return options().pixelFormat != 555; }
-
+// Keeps a copy of every presented frame for saveLastFrame and the F12 screenshot.
 void rememberFrame(const uint16_t* pixels, int width, int height, int pitch, bool is565) {
     if (!pixels || width <= 0 || height <= 0 || pitch < width * 2) return;
     gLastFrame.width = width;
@@ -153,14 +54,107 @@ void rememberFrame(const uint16_t* pixels, int width, int height, int pitch, boo
     }
 }
 
+// One look at everything that may have arrived: the backend's events (or the input script)
+// and the end of a piece of music noticed by the audio thread.
+void pump() {
+    backend().pumpEvents();
+    deliverMusicEnded();
+}
+
+}  // namespace
+
+// ---- window and messages --------------------------------------------------------------------
+
+int createWindow(const char* title, int width, int height) {
+    return backend().createWindow(title, width, height);
+}
+
+void destroyWindow() {
+    backend().destroyWindow();
+}
+
+bool windowExists() {
+    return backend().windowExists();
+}
+
+void toggleFullscreen() {
+    backend().toggleFullscreen();
+}
+
+void hideWindow() {
+    backend().hideWindow();
+}
+
+void restoreWindow() {
+    backend().restoreWindow();
+}
+
+int peekMessage() {
+    pump();
+    return queueWaiting() ? 1 : 0;
+}
+
+int getMessage(Message& out) {
+    for (;;) {
+        pump();
+        if (queuePop(out)) return out.type == MessageQuit ? 0 : 1;
+        if (!backend().waitForEvent(10)) {
+            out = Message{};
+            return 1;
+        }
+    }
+}
+
+void postMessage(const Message& message) {
+    std::lock_guard<std::mutex> lock(gQueueMutex);
+    gQueue.push_back(message);
+}
+
+void postQuit(int code) {
+    postMessage(Message{MessageQuit, code});
+}
+
+void clearMessages() {
+    std::lock_guard<std::mutex> lock(gQueueMutex);
+    gQueue.clear();
+}
+
+// ---- keys and clocks ------------------------------------------------------------------------
+
+int16_t asyncKeyState(int virtualKey) {
+    return backend().asyncKeyState(virtualKey);
+}
+
+int scriptedKeyEventsLeft() {
+    return backend().scriptedKeyEventsLeft();
+}
+
+uint64_t performanceCounter() {
+    return backend().performanceCounter();
+}
+
+uint32_t timeGetTime() {
+    return backend().milliseconds();
+}
+
+uint32_t tickCount() {
+    return backend().milliseconds();
+}
+
+void relax(uint64_t remainingMicroseconds) {
+    backend().relax(remainingMicroseconds);
+}
+
+// ---- display --------------------------------------------------------------------------------
+
+bool displayIs565() {
+    return options().pixelFormat != 555;
+}
+
 void presentFrame(const uint16_t* pixels, int width, int height, int pitch, bool is565,
                   bool vsync) {
     rememberFrame(pixels, width, height, pitch, is565);
-    if (isHeadless()) {
-        headless::presentFrame(vsync);
-    } else {
-        sdl::presentFrame(pixels, width, height, pitch, is565, vsync);
-    }
+    backend().presentFrame(pixels, width, height, pitch, is565, vsync);
 }
 
 bool saveLastFrame(const std::string& path) {
@@ -169,16 +163,30 @@ bool saveLastFrame(const std::string& path) {
                     gLastFrame.width * 2, gLastFrame.is565);
 }
 
+// ---- audio ----------------------------------------------------------------------------------
+
+int openAudioDevice(AudioCallback callback, void* user, AudioFormat& got) {
+    return backend().openAudioDevice(callback, user, got);
+}
+
+void closeAudioDevice() {
+    backend().closeAudioDevice();
+}
+
+void lockAudio() {
+    backend().lockAudio();
+}
+
+void unlockAudio() {
+    backend().unlockAudio();
+}
+
 // ---- message box ----------------------------------------------------------------------------
 
 void messageBox(const char* textCp949, const char* captionCp949) {
     std::string text = cp949ToUtf8(textCp949 ? textCp949 : "");
     std::string caption = cp949ToUtf8(captionCp949 ? captionCp949 : "");
-    if (isHeadless()) {
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-        return;
-    }
-    sdl::messageBox(text.c_str(), caption.c_str());
+    backend().messageBox(text.c_str(), caption.c_str());
 }
 
 }  // namespace platform

@@ -1,8 +1,9 @@
-// The one door to the outside world.  Game code calls these where the original program called
-// the operating system, with the same meaning; nothing outside src/platform/ names SDL,
-// FluidSynth or the OS directly.  Two backends implement it: sdl/ (a real window, keyboard,
-// gamepad and audio device) and headless/ (no window or device, a deterministic virtual clock
-// and keys scripted from a file), chosen once by `platform::start`.
+// The one door to the outside world: everything the game needs from the machine (window,
+// messages, keys, clocks, display, audio device, message box, files) goes through these
+// calls, and nothing outside src/platform/ names SDL, FluidSynth or the OS directly.  Two
+// backends implement them: sdl/ (a real window, keyboard, gamepad and audio device) and
+// headless/ (no window or device, a deterministic virtual clock and keys scripted from a
+// file), chosen once by `configure`.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,7 @@ struct Options {
     std::string configDir;       // empty: $XDG_CONFIG_HOME/vemto, else ~/.config/vemto
     std::string soundfont;       // --soundfont; empty: SDL_SOUNDFONTS, then the system's
     bool verbose = false;        // log each missing or rejected file once
-    int pixelFormat = 565;       // --pixel-format: the 16-bit layout the display reports, 565 or 555
+    int pixelFormat = 565;       // --pixel-format: the display's 16-bit layout, 565 or 555
 };
 
 // Chooses the backend and remembers the options.  Creates no window yet.
@@ -107,8 +108,11 @@ int scriptedKeyEventsLeft();
 // ---- clocks ---------------------------------------------------------------------------------
 
 uint64_t performanceCounter();  // counts microseconds (headless: virtual)
-uint32_t timeGetTime();         // milliseconds of the multimedia timer
-uint32_t tickCount();           // milliseconds of the system tick count
+// Milliseconds of the same clock, wrapping after 2^32 (callers subtract them unsigned).  The
+// stage loop times its frames with timeGetTime; busy waits and the script's delay use
+// tickCount.
+uint32_t timeGetTime();
+uint32_t tickCount();
 // Lets a waiting loop give the time away: sleeps while more than about 2 ms remain and returns
 // at once for the last moment, so the caller spins only briefly.  Headless: advances the
 // virtual clock by `remainingMicroseconds` at once.
@@ -116,8 +120,7 @@ void relax(uint64_t remainingMicroseconds);
 
 // ---- display --------------------------------------------------------------------------------
 
-// The 16-bit layout the display hands out, as the pixel-layout probe would find it: 5-6-5
-// unless the options ask for 5-5-5.
+// The 16-bit layout of the display's surfaces: 5-6-5 unless the options ask for 5-5-5.
 bool displayIs565();
 
 // Shows a 640 x 480 (or any size) 16-bit frame scaled to the window, aspect kept.  `is565`

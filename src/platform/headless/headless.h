@@ -17,10 +17,6 @@ bool loadInputScript(const std::string& path, std::string& error);
 // Same, over text already in memory; `name` stands for the file in messages.
 bool parseInputScript(const std::string& name, const std::string& text, std::string& error);
 
-// The parts of reset, one per file that keeps state.
-void resetClock();
-void resetInput();
-
 // Back to program start: clock 0, no events, every key up, no present yet.
 void reset();
 

@@ -2,13 +2,12 @@
 // the virtual clock reaches their time.
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/headless_internal.h"
 
 namespace platform::headless {
 
@@ -20,21 +19,10 @@ struct KeyName {
 };
 
 const KeyName kKeyNames[] = {
-    {"UP", VkUp},           {"DOWN", VkDown},       {"LEFT", VkLeft},   {"RIGHT", VkRight},
-    {"RETURN", VkReturn},   {"SPACE", VkSpace},     {"CONTROL", VkControl},
-    {"MENU", VkMenu},       {"ESCAPE", VkEscape},   {"TAB", VkTab},     {"LWIN", VkLWin},
+    {"UP", VkUp},         {"DOWN", VkDown},   {"LEFT", VkLeft},       {"RIGHT", VkRight},
+    {"RETURN", VkReturn}, {"SPACE", VkSpace}, {"CONTROL", VkControl}, {"MENU", VkMenu},
+    {"ESCAPE", VkEscape}, {"TAB", VkTab},     {"LWIN", VkLWin},
 };
-
-struct KeyEvent {
-    uint64_t time = 0;  // virtual microseconds
-    int virtualKey = 0;
-    bool down = false;
-};
-
-std::vector<KeyEvent> gEvents;
-size_t gNextEvent = 0;
-bool gDown[256] = {};
-bool gPressedSinceQuery[256] = {};
 
 std::string upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -52,7 +40,7 @@ int keyByName(const std::string& name) {
 // The messages the SDL backend would post for the same key, so the window procedure sees
 // the same traffic in both.
 void postKeyMessage(int virtualKey) {
-    if (virtualKey == VkMenu || gDown[VkMenu]) {
+    if (virtualKey == VkMenu || headlessState.input.down[VkMenu]) {
         postMessage(Message{MessageSysKeyDown, virtualKey});
     } else {
         postMessage(Message{MessageKeyDown, virtualKey});
@@ -62,27 +50,22 @@ void postKeyMessage(int virtualKey) {
 void apply(const KeyEvent& event) {
     // The left Windows key never reaches the game.
     if (event.virtualKey == VkLWin) return;
+    InputState& input = headlessState.input;
     if (event.down) {
-        gPressedSinceQuery[event.virtualKey] = true;
-        if (!gDown[event.virtualKey]) postKeyMessage(event.virtualKey);
+        input.pressedSinceQuery[event.virtualKey] = true;
+        if (!input.down[event.virtualKey]) postKeyMessage(event.virtualKey);
     }
-    gDown[event.virtualKey] = event.down;
+    input.down[event.virtualKey] = event.down;
 }
 
 void applyDueEvents() {
-    while (gNextEvent < gEvents.size() && gEvents[gNextEvent].time <= now()) {
-        apply(gEvents[gNextEvent++]);
+    InputState& input = headlessState.input;
+    while (input.nextEvent < input.events.size() && input.events[input.nextEvent].time <= now()) {
+        apply(input.events[input.nextEvent++]);
     }
 }
 
 }  // namespace
-
-void resetInput() {
-    gEvents.clear();
-    gNextEvent = 0;
-    std::fill(std::begin(gDown), std::end(gDown), false);
-    std::fill(std::begin(gPressedSinceQuery), std::end(gPressedSinceQuery), false);
-}
 
 bool parseInputScript(const std::string& name, const std::string& text, std::string& error) {
     std::vector<KeyEvent> events;
@@ -123,8 +106,7 @@ bool parseInputScript(const std::string& name, const std::string& text, std::str
         }
         events.push_back(event);
     }
-    resetInput();
-    gEvents = std::move(events);
+    headlessState.input = InputState{std::move(events)};
     return true;
 }
 
@@ -139,19 +121,23 @@ bool loadInputScript(const std::string& path, std::string& error) {
     return parseInputScript(path, text.str(), error);
 }
 
-void pumpEvents() { applyDueEvents(); }
+void pumpEvents() {
+    applyDueEvents();
+}
 
 int scriptedKeyEventsLeft() {
     applyDueEvents();
-    return static_cast<int>(gEvents.size() - gNextEvent);
+    const InputState& input = headlessState.input;
+    return static_cast<int>(input.events.size() - input.nextEvent);
 }
 
 int16_t asyncKeyState(int virtualKey) {
     applyDueEvents();
     if (virtualKey < 0 || virtualKey > 255) return 0;
-    uint16_t state = gDown[virtualKey] ? 0x8000 : 0;
-    if (gPressedSinceQuery[virtualKey]) state |= 1;
-    gPressedSinceQuery[virtualKey] = false;
+    InputState& input = headlessState.input;
+    uint16_t state = input.down[virtualKey] ? 0x8000 : 0;
+    if (input.pressedSinceQuery[virtualKey]) state |= 1;
+    input.pressedSinceQuery[virtualKey] = false;
     return static_cast<int16_t>(state);
 }
 

@@ -3,14 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/headless_internal.h"
 
 namespace platform::headless {
-
-namespace {
-bool gWindow = false;
-}  // namespace
 
 int createWindow(const char*, int, int) {
     const std::string& input = options().inputFile;
@@ -21,22 +17,18 @@ int createWindow(const char*, int, int) {
             std::exit(2);
         }
     }
-    gWindow = true;
+    headlessState.window = true;
     return 1;
 }
 
 void destroyWindow() {
-    if (!gWindow) return;
-    gWindow = false;
+    if (!headlessState.window) return;
+    headlessState.window = false;
     postMessage(Message{MessageDestroy, 0});
 }
 
-bool windowExists() { return gWindow; }
-
-void reset() {
-    resetClock();
-    resetInput();
-    gWindow = false;
+bool windowExists() {
+    return headlessState.window;
 }
 
 }  // namespace platform::headless

@@ -1,7 +1,7 @@
 // Real clocks: the monotonic clock in microseconds and milliseconds.
 #include <time.h>
 
-#include "platform/backend.h"
+#include "platform/sdl/sdl_internal.h"
 
 namespace platform::sdl {
 
@@ -18,9 +18,13 @@ constexpr uint64_t kSpinMicroseconds = 2000;
 
 }  // namespace
 
-uint64_t performanceCounter() { return monotonicMicroseconds(); }
+uint64_t performanceCounter() {
+    return monotonicMicroseconds();
+}
 
-uint32_t milliseconds() { return static_cast<uint32_t>(monotonicMicroseconds() / 1000); }
+uint32_t milliseconds() {
+    return static_cast<uint32_t>(monotonicMicroseconds() / 1000);
+}
 
 void relax(uint64_t remainingMicroseconds) {
     if (remainingMicroseconds <= kSpinMicroseconds) return;

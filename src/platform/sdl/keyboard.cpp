@@ -1,8 +1,4 @@
 // Keyboard and gamepad to the game's asynchronous key state.
-#include <array>
-#include <vector>
-
-#include "platform/backend.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace platform::sdl {
@@ -17,17 +13,17 @@ struct ScancodeKey {
 // Keys with a code of their own; letters, digits and F1-F12 are ranges (see virtualKeyOf).
 // SDL_SCANCODE_LGUI is missing on purpose: the left Windows key never reaches the game.
 const ScancodeKey kKeys[] = {
-    {SDL_SCANCODE_UP, VkUp},          {SDL_SCANCODE_DOWN, VkDown},
-    {SDL_SCANCODE_LEFT, VkLeft},      {SDL_SCANCODE_RIGHT, VkRight},
-    {SDL_SCANCODE_RETURN, VkReturn},  {SDL_SCANCODE_KP_ENTER, VkReturn},
-    {SDL_SCANCODE_SPACE, VkSpace},    {SDL_SCANCODE_LCTRL, VkControl},
-    {SDL_SCANCODE_RCTRL, VkControl},  {SDL_SCANCODE_LALT, VkMenu},
-    {SDL_SCANCODE_RALT, VkMenu},      {SDL_SCANCODE_LSHIFT, VkShift},
-    {SDL_SCANCODE_RSHIFT, VkShift},   {SDL_SCANCODE_ESCAPE, VkEscape},
-    {SDL_SCANCODE_TAB, VkTab},        {SDL_SCANCODE_BACKSPACE, 0x08},
-    {SDL_SCANCODE_RGUI, 0x5C},        {SDL_SCANCODE_PAGEUP, 0x21},
-    {SDL_SCANCODE_PAGEDOWN, 0x22},    {SDL_SCANCODE_END, 0x23},
-    {SDL_SCANCODE_HOME, 0x24},        {SDL_SCANCODE_INSERT, 0x2D},
+    {SDL_SCANCODE_UP, VkUp},         {SDL_SCANCODE_DOWN, VkDown},
+    {SDL_SCANCODE_LEFT, VkLeft},     {SDL_SCANCODE_RIGHT, VkRight},
+    {SDL_SCANCODE_RETURN, VkReturn}, {SDL_SCANCODE_KP_ENTER, VkReturn},
+    {SDL_SCANCODE_SPACE, VkSpace},   {SDL_SCANCODE_LCTRL, VkControl},
+    {SDL_SCANCODE_RCTRL, VkControl}, {SDL_SCANCODE_LALT, VkMenu},
+    {SDL_SCANCODE_RALT, VkMenu},     {SDL_SCANCODE_LSHIFT, VkShift},
+    {SDL_SCANCODE_RSHIFT, VkShift},  {SDL_SCANCODE_ESCAPE, VkEscape},
+    {SDL_SCANCODE_TAB, VkTab},       {SDL_SCANCODE_BACKSPACE, 0x08},
+    {SDL_SCANCODE_RGUI, 0x5C},       {SDL_SCANCODE_PAGEUP, 0x21},
+    {SDL_SCANCODE_PAGEDOWN, 0x22},   {SDL_SCANCODE_END, 0x23},
+    {SDL_SCANCODE_HOME, 0x24},       {SDL_SCANCODE_INSERT, 0x2D},
     {SDL_SCANCODE_DELETE, 0x2E},
 };
 
@@ -37,30 +33,22 @@ struct PadButton {
 };
 
 const PadButton kPadButtons[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, VkUp},       {SDL_CONTROLLER_BUTTON_DPAD_DOWN, VkDown},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, VkLeft},   {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, VkRight},
-    {SDL_CONTROLLER_BUTTON_A, VkControl},        {SDL_CONTROLLER_BUTTON_X, VkMenu},
-    {SDL_CONTROLLER_BUTTON_Y, VkSpace},          {SDL_CONTROLLER_BUTTON_START, VkReturn},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, VkUp},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, VkDown},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, VkLeft}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, VkRight},
+    {SDL_CONTROLLER_BUTTON_A, VkControl},      {SDL_CONTROLLER_BUTTON_X, VkMenu},
+    {SDL_CONTROLLER_BUTTON_Y, VkSpace},        {SDL_CONTROLLER_BUTTON_START, VkReturn},
     {SDL_CONTROLLER_BUTTON_BACK, VkEscape},
 };
-
-// Several physical keys share one code (both Ctrl keys, both Enters, the pad's A): a code is
-// down while any of its sources is, so each source is counted.
-std::array<int, 256> gDownCount{};
-std::array<bool, SDL_NUM_SCANCODES> gScancodeDown{};
-std::array<bool, SDL_CONTROLLER_BUTTON_MAX> gButtonDown{};
-std::array<bool, 256> gPressedSinceQuery{};
-std::vector<SDL_GameController*> gControllers;
-uint64_t gLastPump = 0;
 
 void setSource(bool& sourceDown, int virtualKey, bool down) {
     if (virtualKey <= 0 || virtualKey > 255 || sourceDown == down) return;
     sourceDown = down;
+    InputState& input = sdlState.input;
     if (down) {
-        ++gDownCount[virtualKey];
-        gPressedSinceQuery[virtualKey] = true;
-    } else if (gDownCount[virtualKey] > 0) {
-        --gDownCount[virtualKey];
+        ++input.downCount[virtualKey];
+        input.pressedSinceQuery[virtualKey] = true;
+    } else if (input.downCount[virtualKey] > 0) {
+        --input.downCount[virtualKey];
     }
 }
 
@@ -94,7 +82,7 @@ int noteKeyboardKey(const SDL_KeyboardEvent& key) {
     SDL_Scancode scancode = key.keysym.scancode;
     if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return 0;
     int virtualKey = virtualKeyOf(scancode);
-    setSource(gScancodeDown[scancode], virtualKey, key.state == SDL_PRESSED);
+    setSource(sdlState.input.scancodeDown[scancode], virtualKey, key.state == SDL_PRESSED);
     return virtualKey;
 }
 
@@ -103,29 +91,31 @@ bool handleControllerEvent(const SDL_Event& event) {
         case SDL_CONTROLLERDEVICEADDED:
             if (SDL_IsGameController(event.cdevice.which)) {
                 if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which)) {
-                    gControllers.push_back(pad);
+                    sdlState.controllers.push_back(pad);
                 }
             }
             return true;
-        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERDEVICEREMOVED: {
             // Buttons of a pad that went away must not stay held.
-            for (size_t i = 0; i < gControllers.size(); ++i) {
-                SDL_Joystick* stick = SDL_GameControllerGetJoystick(gControllers[i]);
+            std::vector<SDL_GameController*>& pads = sdlState.controllers;
+            for (size_t i = 0; i < pads.size(); ++i) {
+                SDL_Joystick* stick = SDL_GameControllerGetJoystick(pads[i]);
                 if (stick && SDL_JoystickInstanceID(stick) == event.cdevice.which) {
-                    SDL_GameControllerClose(gControllers[i]);
-                    gControllers.erase(gControllers.begin() + static_cast<long>(i));
+                    SDL_GameControllerClose(pads[i]);
+                    pads.erase(pads.begin() + static_cast<long>(i));
                     break;
                 }
             }
             for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
-                setSource(gButtonDown[b], virtualKeyOfButton(b), false);
+                setSource(sdlState.input.buttonDown[b], virtualKeyOfButton(b), false);
             }
             return true;
+        }
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             int button = event.cbutton.button;
             if (button >= 0 && button < SDL_CONTROLLER_BUTTON_MAX) {
-                setSource(gButtonDown[button], virtualKeyOfButton(button),
+                setSource(sdlState.input.buttonDown[button], virtualKeyOfButton(button),
                           event.type == SDL_CONTROLLERBUTTONDOWN);
             }
             return true;
@@ -136,29 +126,27 @@ bool handleControllerEvent(const SDL_Event& event) {
 }
 
 void releaseKeys() {
-    gDownCount.fill(0);
-    gScancodeDown.fill(false);
-    gButtonDown.fill(false);
-    gPressedSinceQuery.fill(false);
+    sdlState.input = {};
 }
 
 void closeControllers() {
-    for (SDL_GameController* pad : gControllers) SDL_GameControllerClose(pad);
-    gControllers.clear();
+    for (SDL_GameController* pad : sdlState.controllers) SDL_GameControllerClose(pad);
+    sdlState.controllers.clear();
 }
 
 int16_t asyncKeyState(int virtualKey) {
     // The state is only as fresh as the last look at the OS queue; sampling eight keys in a
     // row needs one look, not eight.
     uint64_t nowUs = performanceCounter();
-    if (nowUs - gLastPump >= 1000) {
-        gLastPump = nowUs;
+    if (nowUs - sdlState.lastPump >= 1000) {
+        sdlState.lastPump = nowUs;
         pumpEvents();
     }
     if (virtualKey <= 0 || virtualKey > 255) return 0;
-    uint16_t state = gDownCount[virtualKey] > 0 ? 0x8000 : 0;
-    if (gPressedSinceQuery[virtualKey]) state |= 1;
-    gPressedSinceQuery[virtualKey] = false;
+    InputState& input = sdlState.input;
+    uint16_t state = input.downCount[virtualKey] > 0 ? 0x8000 : 0;
+    if (input.pressedSinceQuery[virtualKey]) state |= 1;
+    input.pressedSinceQuery[virtualKey] = false;
     return static_cast<int16_t>(state);
 }
 

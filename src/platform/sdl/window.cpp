@@ -4,21 +4,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/backend.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/viewport.h"
 
 namespace platform::sdl {
 
 namespace {
-
-SDL_Window* gWindow = nullptr;
-SDL_Renderer* gRenderer = nullptr;
-SDL_Texture* gTexture = nullptr;
-int gTextureWidth = 0, gTextureHeight = 0;
-bool gTexture565 = true;
-bool gVsync = true;
-int gFrameWidth = 640, gFrameHeight = 480;
 
 void reportNoDisplay(const char* what) {
     std::fprintf(stderr,
@@ -28,7 +19,8 @@ void reportNoDisplay(const char* what) {
 }
 
 bool isFullscreen() {
-    return gWindow && (SDL_GetWindowFlags(gWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_Window* window = sdlState.display.window;
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
 void saveScreenshot() {
@@ -65,8 +57,8 @@ void handleKey(const SDL_KeyboardEvent& key) {
     }
     int virtualKey = noteKeyboardKey(key);
     if (virtualKey == 0 || key.state != SDL_PRESSED || key.repeat) return;
-    // As on the original system: Alt itself, and any key pressed while Alt is down, are
-    // system keys.
+    // Alt itself, and any key pressed while Alt is down, arrive as system keys, which the
+    // window procedure treats apart from the others.
     bool alt = virtualKey == VkMenu || (key.keysym.mod & KMOD_ALT) != 0;
     postMessage(Message{alt ? MessageSysKeyDown : MessageKeyDown, virtualKey});
 }
@@ -99,18 +91,20 @@ void handleEvent(const SDL_Event& event) {
 }
 
 bool ensureTexture(int width, int height, bool is565) {
-    if (gTexture && gTextureWidth == width && gTextureHeight == height && gTexture565 == is565) {
+    DisplayState& display = sdlState.display;
+    if (display.texture && display.textureWidth == width && display.textureHeight == height &&
+        display.texture565 == is565) {
         return true;
     }
-    if (gTexture) SDL_DestroyTexture(gTexture);
+    if (display.texture) SDL_DestroyTexture(display.texture);
     // The frame's own layout: uploading needs no conversion per pixel.
-    gTexture = SDL_CreateTexture(gRenderer,
-                                 is565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555,
-                                 SDL_TEXTUREACCESS_STREAMING, width, height);
-    gTextureWidth = width;
-    gTextureHeight = height;
-    gTexture565 = is565;
-    return gTexture != nullptr;
+    display.texture =
+        SDL_CreateTexture(display.renderer, is565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555,
+                          SDL_TEXTUREACCESS_STREAMING, width, height);
+    display.textureWidth = width;
+    display.textureHeight = height;
+    display.texture565 = is565;
+    return display.texture != nullptr;
 }
 
 // The whole desktop of the first display.  A fullscreen window starts out that large: with
@@ -130,14 +124,14 @@ void desktopRect(int& x, int& y, int& w, int& h) {
 // the display (a software renderer, a driver that ignores the request), a present that
 // returns far too early is held back to the refresh period, so those loops do not race.
 void paceLikeVsync() {
-    static uint64_t lastPresent = 0;
     int refresh = 60;
     SDL_DisplayMode mode;
-    if (SDL_GetWindowDisplayMode(gWindow, &mode) == 0 && mode.refresh_rate > 0) {
+    if (SDL_GetWindowDisplayMode(sdlState.display.window, &mode) == 0 && mode.refresh_rate > 0) {
         refresh = mode.refresh_rate;
     }
     const uint64_t period = 1000000u / static_cast<uint64_t>(refresh);
     uint64_t now = performanceCounter();
+    uint64_t& lastPresent = sdlState.lastPresent;
     if (lastPresent != 0 && now - lastPresent < period * 3 / 4) {
         uint64_t until = lastPresent + period;
         while ((now = performanceCounter()) < until) relax(until - now);
@@ -148,10 +142,12 @@ void paceLikeVsync() {
 }  // namespace
 
 int createWindow(const char* title, int width, int height) {
-    if (gWindow) return 1;
-    gFrameWidth = width;
-    gFrameHeight = height;
-    // The window class name of the original program, where the desktop lets us name it.
+    DisplayState& display = sdlState.display;
+    if (display.window) return 1;
+    display.frameWidth = width;
+    display.frameHeight = height;
+    // The class the desktop files the window under (task bars, window rules), where it lets
+    // us name it.
     setenv("SDL_VIDEO_X11_WMCLASS", "PLOMBIRA", 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", "PLOMBIRA", 0);
     // Losing the focus (the Windows key opening a desktop menu, say) must not minimise a
@@ -193,71 +189,77 @@ int createWindow(const char* title, int width, int height) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         desktopRect(x, y, w, h);
     }
-    gWindow = SDL_CreateWindow(title, x, y, w, h, flags);
-    if (!gWindow) {
+    display.window = SDL_CreateWindow(title, x, y, w, h, flags);
+    if (!display.window) {
         reportNoDisplay("window");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return 0;
     }
-    gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!gRenderer) gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_SOFTWARE);
-    if (!gRenderer) {
+    display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!display.renderer)
+        display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!display.renderer) {
         reportNoDisplay("renderer");
-        SDL_DestroyWindow(gWindow);
-        gWindow = nullptr;
+        SDL_DestroyWindow(display.window);
+        display.window = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return 0;
     }
-    gVsync = true;
-    SDL_ShowWindow(gWindow);
-    SDL_RaiseWindow(gWindow);
+    display.vsync = true;
+    SDL_ShowWindow(display.window);
+    SDL_RaiseWindow(display.window);
     SDL_ShowCursor(SDL_DISABLE);
-    SDL_SetRenderDrawColor(gRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(gRenderer);
-    SDL_RenderPresent(gRenderer);
+    SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(display.renderer);
+    SDL_RenderPresent(display.renderer);
     return 1;
 }
 
 void destroyWindow() {
-    if (!gWindow) return;
-    if (gTexture) SDL_DestroyTexture(gTexture);
-    if (gRenderer) SDL_DestroyRenderer(gRenderer);
-    SDL_DestroyWindow(gWindow);
-    gTexture = nullptr;
-    gRenderer = nullptr;
-    gWindow = nullptr;
+    DisplayState& display = sdlState.display;
+    if (!display.window) return;
+    // Each SDL object goes before the one it was made from.
+    if (display.texture) SDL_DestroyTexture(display.texture);
+    if (display.renderer) SDL_DestroyRenderer(display.renderer);
+    SDL_DestroyWindow(display.window);
+    display = {};
     closeControllers();
     releaseKeys();
     postMessage(Message{MessageDestroy, 0});
 }
 
-bool windowExists() { return gWindow != nullptr; }
+bool windowExists() {
+    return sdlState.display.window != nullptr;
+}
 
 void toggleFullscreen() {
-    if (!gWindow) return;
+    DisplayState& display = sdlState.display;
+    if (!display.window) return;
     if (isFullscreen()) {
-        SDL_SetWindowFullscreen(gWindow, 0);
+        SDL_SetWindowFullscreen(display.window, 0);
         int scale = options().scale < 1 ? 1 : options().scale;
-        SDL_SetWindowSize(gWindow, gFrameWidth * scale, gFrameHeight * scale);
-        SDL_SetWindowPosition(gWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        SDL_SetWindowSize(display.window, display.frameWidth * scale, display.frameHeight * scale);
+        SDL_SetWindowPosition(display.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     } else {
-        int x = 0, y = 0, w = gFrameWidth, h = gFrameHeight;
+        int x = 0, y = 0, w = display.frameWidth, h = display.frameHeight;
         desktopRect(x, y, w, h);
-        SDL_SetWindowPosition(gWindow, x, y);
-        SDL_SetWindowSize(gWindow, w, h);
-        SDL_SetWindowFullscreen(gWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_SetWindowPosition(display.window, x, y);
+        SDL_SetWindowSize(display.window, w, h);
+        SDL_SetWindowFullscreen(display.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     SDL_ShowCursor(SDL_DISABLE);
 }
 
 void hideWindow() {
-    if (gWindow) SDL_HideWindow(gWindow);
+    if (sdlState.display.window) SDL_HideWindow(sdlState.display.window);
 }
 
 void restoreWindow() {
-    if (!gWindow) return;
-    if (SDL_GetWindowFlags(gWindow) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(gWindow);
-    SDL_RaiseWindow(gWindow);
+    DisplayState& display = sdlState.display;
+    if (!display.window) return;
+    if (SDL_GetWindowFlags(display.window) & SDL_WINDOW_MINIMIZED)
+        SDL_RestoreWindow(display.window);
+    SDL_RaiseWindow(display.window);
 }
 
 void pumpEvents() {
@@ -266,36 +268,41 @@ void pumpEvents() {
     while (SDL_PollEvent(&event)) handleEvent(event);
 }
 
-void waitForEvent(int milliseconds) {
+bool waitForEvent(int milliseconds) {
+    // Without video there is no event queue to wait on, but a message may still come from
+    // another thread (the end of a piece of music): wait the time out and look again.
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         SDL_Delay(static_cast<Uint32>(milliseconds));
-        return;
+        return true;
     }
     SDL_WaitEventTimeout(nullptr, milliseconds);
+    return true;
 }
 
 void presentFrame(const uint16_t* pixels, int width, int height, int pitch, bool is565,
                   bool vsync) {
-    if (!gRenderer || !pixels || width <= 0 || height <= 0) return;
+    DisplayState& display = sdlState.display;
+    if (!display.renderer || !pixels || width <= 0 || height <= 0) return;
     if (!ensureTexture(width, height, is565)) return;
-    if (vsync != gVsync) {
-        SDL_RenderSetVSync(gRenderer, vsync ? 1 : 0);
-        gVsync = vsync;
+    if (vsync != display.vsync) {
+        SDL_RenderSetVSync(display.renderer, vsync ? 1 : 0);
+        display.vsync = vsync;
     }
-    SDL_UpdateTexture(gTexture, nullptr, pixels, pitch);
+    SDL_UpdateTexture(display.texture, nullptr, pixels, pitch);
     int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(gRenderer, &outW, &outH);
+    SDL_GetRendererOutputSize(display.renderer, &outW, &outH);
     ViewportRect fit = fitFrame(outW, outH, width, height);
     SDL_Rect dest{fit.x, fit.y, fit.width, fit.height};
-    SDL_SetRenderDrawColor(gRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(gRenderer);
-    SDL_RenderCopy(gRenderer, gTexture, nullptr, &dest);
-    SDL_RenderPresent(gRenderer);
+    SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(display.renderer);
+    SDL_RenderCopy(display.renderer, display.texture, nullptr, &dest);
+    SDL_RenderPresent(display.renderer);
     if (vsync) paceLikeVsync();
 }
 
 void messageBox(const char* textUtf8, const char* captionUtf8) {
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, captionUtf8, textUtf8, gWindow) != 0) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, captionUtf8, textUtf8,
+                                 sdlState.display.window) != 0) {
         std::fprintf(stderr, "%s: %s\n", captionUtf8, textUtf8);
     }
 }
