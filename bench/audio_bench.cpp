@@ -21,7 +21,8 @@ struct Voices {
         // Two seconds of a different tone each, looping, so every voice sounds the whole time.
         for (int v = 0; v < count; ++v) {
             std::vector<int16_t> samples(size_t(kRate) * 2 * 2);
-            for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(((i / 2) * (v + 3)) % 2000 - 1000);
+            for (size_t i = 0; i < samples.size(); ++i)
+                samples[i] = int16_t(((i / 2) * (v + 3)) % 2000 - 1000);
             const std::string file = audiofixture::wave16(2, kRate, samples);
             SoundObject* s = createSoundObjectFromMemory(audiofixture::bytes(file), file.size(), 1);
             playSound(s, 1);
@@ -54,15 +55,21 @@ void run(benchmark::State& state, int voices, bool music) {
         benchmark::DoNotOptimize(out.data());
     }
     // One iteration is one second of audio, so seconds per iteration is the fraction.
-    state.counters["fraction_of_realtime"] =
-        benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["fraction_of_realtime"] = benchmark::Counter(
+        1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     stopMusic();
     mixer.running = 0;
 }
 
-void BM_Mix32VoicesAndMusic(benchmark::State& state) { run(state, 32, true); }
-void BM_Mix32Voices(benchmark::State& state) { run(state, 32, false); }
-void BM_MixMusic(benchmark::State& state) { run(state, 0, true); }
+void BM_Mix32VoicesAndMusic(benchmark::State& state) {
+    run(state, 32, true);
+}
+void BM_Mix32Voices(benchmark::State& state) {
+    run(state, 32, false);
+}
+void BM_MixMusic(benchmark::State& state) {
+    run(state, 0, true);
+}
 
 BENCHMARK(BM_Mix32VoicesAndMusic)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Mix32Voices)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -18,8 +18,8 @@
 #include "render/layers.h"
 #include "render/sprites.h"
 #include "render/text.h"
-#include "world/progress.h"
 #include "world/camera.h"
+#include "world/progress.h"
 
 namespace {
 

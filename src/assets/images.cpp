@@ -63,7 +63,8 @@ int decodePicture(const std::string& bytes, int is565, DecodedPicture& out) {
         const uint8_t* red = rowBuffer.data();
         const uint8_t* green = red + hd.stride;
         const uint8_t* blue = green + hd.stride;
-        for (int32_t x = 0; x < hd.width; ++x) dst[x] = packPixel(red[x], green[x], blue[x], is565 != 0);
+        for (int32_t x = 0; x < hd.width; ++x)
+            dst[x] = packPixel(red[x], green[x], blue[x], is565 != 0);
         ++row;
         fill = 0;
     };

@@ -14,7 +14,9 @@ constexpr int64_t kMaxSurfacePixels = int64_t{1} << 26;
 
 }  // namespace
 
-int32_t displayPixelsAre565() { return platform::displayIs565() ? 1 : 0; }
+int32_t displayPixelsAre565() {
+    return platform::displayIs565() ? 1 : 0;
+}
 
 uint16_t storeColour(int32_t colour) {
     return packPixel(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF,

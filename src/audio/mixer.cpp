@@ -11,8 +11,12 @@
 
 Mixer mixer;
 
-AudioLock::AudioLock() { platform::lockAudio(); }
-AudioLock::~AudioLock() { platform::unlockAudio(); }
+AudioLock::AudioLock() {
+    platform::lockAudio();
+}
+AudioLock::~AudioLock() {
+    platform::unlockAudio();
+}
 
 void linkSound(SoundObject* sound) {
     sound->previousLive = nullptr;

@@ -70,7 +70,8 @@ int startMusicData(const std::string& midi, int loop) {
 int startMusic(const char* path, int loop) {
     if (!path) return 0;
     if (std::strlen(path) > kMaxMusicPath) {
-        platform::logVerboseOnce(std::string("music: path longer than 223 characters refused: ") + path);
+        platform::logVerboseOnce(std::string("music: path longer than 223 characters refused: ") +
+                                 path);
         return 0;
     }
     stopMusic();

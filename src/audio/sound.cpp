@@ -19,7 +19,9 @@ SoundBank soundBank;
 
 namespace {
 
-void audioCallback(int16_t* out, int frames, void*) { mixAudio(out, frames); }
+void audioCallback(int16_t* out, int frames, void*) {
+    mixAudio(out, frames);
+}
 
 void releaseSlot(SoundObject*& slot) {
     destroySoundObject(slot);

@@ -20,10 +20,11 @@ struct SoundBuffer {
 };
 
 struct SoundObject {
-    std::vector<int16_t> waveData;  // interleaved stereo frames at the mixer rate, shared by all buffers
-    uint32_t waveSize = 0;          // bytes in waveData
+    std::vector<int16_t>
+        waveData;           // interleaved stereo frames at the mixer rate, shared by all buffers
+    uint32_t waveSize = 0;  // bytes in waveData
     int32_t bufferCount = 1;
-    int32_t current = 0;            // the buffer used last
+    int32_t current = 0;  // the buffer used last
     std::vector<SoundBuffer> buffers;
 
     // The mixer's list of live objects (linked at creation, unlinked at destruction).

@@ -8,11 +8,21 @@ std::string jsonEscape(const std::string& text) {
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     char buf[8];
@@ -65,7 +75,9 @@ JsonWriter& JsonWriter::value(const std::string& text) {
     out_ += jsonEscape(text);
     return *this;
 }
-JsonWriter& JsonWriter::value(const char* text) { return value(std::string(text ? text : "")); }
+JsonWriter& JsonWriter::value(const char* text) {
+    return value(std::string(text ? text : ""));
+}
 JsonWriter& JsonWriter::value(int64_t number) {
     separator();
     out_ += std::to_string(number);

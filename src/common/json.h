@@ -6,7 +6,7 @@
 #include <string>
 
 class JsonWriter {
-public:
+  public:
     JsonWriter& beginObject();
     JsonWriter& endObject();
     JsonWriter& beginArray();
@@ -28,7 +28,7 @@ public:
     }
     const std::string& str() const { return out_; }
 
-private:
+  private:
     void separator();
     std::string out_;
     bool needComma_ = false;

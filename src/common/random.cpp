@@ -2,7 +2,9 @@
 
 RandomGenerator randomGenerator;
 
-void resetRandomGenerator() { randomGenerator = RandomGenerator{}; }
+void resetRandomGenerator() {
+    randomGenerator = RandomGenerator{};
+}
 
 int32_t nextRandom() {
     randomGenerator.state = randomGenerator.state * 214013u + 2531011u;

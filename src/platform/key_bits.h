@@ -13,6 +13,8 @@ inline bool keyIsDown(int virtualKey) {
 }
 
 // Bit 0: a press since the previous query of this key (the query clears it).
-inline bool keyWasPressed(int virtualKey) { return (asyncKeyState(virtualKey) & 1) != 0; }
+inline bool keyWasPressed(int virtualKey) {
+    return (asyncKeyState(virtualKey) & 1) != 0;
+}
 
 }  // namespace platform

@@ -13,8 +13,12 @@ namespace {
 
 // Bit replication fills the low bits from the high ones, so full intensity stays 255 and
 // black stays 0.
-inline uint8_t widen5(unsigned v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); }
-inline uint8_t widen6(unsigned v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
+inline uint8_t widen5(unsigned v) {
+    return static_cast<uint8_t>((v << 3) | (v >> 2));
+}
+inline uint8_t widen6(unsigned v) {
+    return static_cast<uint8_t>((v << 2) | (v >> 4));
+}
 
 void expandRow(const uint16_t* source, int width, bool is565, uint8_t* out) {
     for (int x = 0; x < width; ++x) {

@@ -54,7 +54,8 @@ void quietSynthLog() {
     static bool done = false;
     if (done) return;
     done = true;
-    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN}) fluid_set_log_function(level, logFromSynth, nullptr);
+    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN})
+        fluid_set_log_function(level, logFromSynth, nullptr);
     for (int level : {FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, nullptr, nullptr);
 }
 
@@ -198,8 +199,14 @@ int synthRender(Synth* s, int32_t* mix, int frames) {
     return 0;
 }
 
-void signalMusicEnded() { gMusicEnded.store(1); }
-void withdrawMusicEnded() { gMusicEnded.store(0); }
-int takeMusicEnded() { return gMusicEnded.exchange(0); }
+void signalMusicEnded() {
+    gMusicEnded.store(1);
+}
+void withdrawMusicEnded() {
+    gMusicEnded.store(0);
+}
+int takeMusicEnded() {
+    return gMusicEnded.exchange(0);
+}
 
 }  // namespace platform

@@ -31,8 +31,7 @@ int lockBackBuffer();
 void unlockBackBuffer();
 void fillBackBuffer(uint16_t pixel);
 // No clipping here: callers clip.  `sourceRect` is left/top inclusive, right/bottom exclusive.
-void copyToBackBuffer(int x, int y, const Surface* source, const ScreenRect& sourceRect,
-                      int keyed);
+void copyToBackBuffer(int x, int y, const Surface* source, const ScreenRect& sourceRect, int keyed);
 // Mirrored (left-right) keyed copy of `sourceRect` into `destRect` of the back buffer.
 void copyMirroredToBackBuffer(const ScreenRect& destRect, const Surface* source,
                               const ScreenRect& sourceRect);

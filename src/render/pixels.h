@@ -18,4 +18,6 @@ inline void copyKeyed8(uint16_t* to, const uint16_t* from, const Pixels8& keys) 
     std::memcpy(to, &dest, sizeof dest);
 }
 
-inline Pixels8 keyLanes(uint16_t key) { return Pixels8{} + key; }
+inline Pixels8 keyLanes(uint16_t key) {
+    return Pixels8{} + key;
+}

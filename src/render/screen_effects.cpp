@@ -13,7 +13,9 @@ constexpr int kBandStagger = 50;  // how far one band trails the band above it
 
 }  // namespace
 
-void resetBackdrop() { backdrop = BackdropScroll{}; }
+void resetBackdrop() {
+    backdrop = BackdropScroll{};
+}
 
 void copyImageRect(const ScreenRect& source, int x, int y, const Surface* image, int keyed) {
     if (!image) return;
@@ -80,8 +82,8 @@ bool drawWipeFrame(WipeBands& wipe, const Surface* image) {
                 position[i] = 0;
                 if (i == bands - 1) done = true;
             }
-            copyImageRect({0, i * height, 640, i * height + height}, position[i], i * height,
-                          image, 0);
+            copyImageRect({0, i * height, 640, i * height + height}, position[i], i * height, image,
+                          0);
             position[i] -= kWipeStep;
         }
     } else {
@@ -90,8 +92,8 @@ bool drawWipeFrame(WipeBands& wipe, const Surface* image) {
                 position[i] = 640;
                 if (i == 0) done = true;
             }
-            copyImageRect({0, i * height, 640, i * height + height}, position[i], i * height,
-                          image, 0);
+            copyImageRect({0, i * height, 640, i * height + height}, position[i], i * height, image,
+                          0);
             // Each band sets off once the band below it is on its way.
             if (position[i + 1] >= kBandStagger) position[i] += kWipeStep;
         }

@@ -46,9 +46,9 @@ void clearVariables();
 
 // The messages of the three compile errors, code page 949.
 extern const char kVariableErrorMessage[];  // 에러:변수 선언이 너무 많습니다.
-extern const char kGrammarErrorMessage[];   // 에러:문법에 맞지 않는 명령어가 포함되어 있습니다.
-extern const char kFormatErrorMessage[];    // 에러:형식에 맞지 않습니다.
-extern const char kErrorCaption[];          // Team Mirk
+extern const char kGrammarErrorMessage[];  // 에러:문법에 맞지 않는 명령어가 포함되어 있습니다.
+extern const char kFormatErrorMessage[];  // 에러:형식에 맞지 않습니다.
+extern const char kErrorCaption[];        // Team Mirk
 
 // What the authoring tools want to see of a compilation besides the program itself.
 struct CompileListing {

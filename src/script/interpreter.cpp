@@ -12,10 +12,10 @@
 #include "platform/platform.h"
 #include "render/display.h"
 #include "render/layers.h"
+#include "script/keys.h"
 #include "script/keywords.h"
 #include "script/project.h"
 #include "script/world_commands.h"
-#include "script/keys.h"
 #include "world/camera.h"
 #include "world/objects.h"
 

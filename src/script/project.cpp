@@ -21,7 +21,7 @@ namespace {
 
 // Reads the project file's fields in order and notes where the bytes ran out.
 class FieldReader {
-public:
+  public:
     FieldReader(const std::string& bytes, ProjectFileContents& out) : bytes_(bytes), out_(out) {}
 
     size_t position() const { return position_; }
@@ -65,7 +65,7 @@ public:
 
     void skip(size_t n) { position_ += n; }
 
-private:
+  private:
     const std::string& bytes_;
     ProjectFileContents& out_;
     size_t position_ = 0;
@@ -145,7 +145,9 @@ void setName(char* field, size_t fieldSize, const char* text) {
     std::memcpy(field, text, n < fieldSize ? n : fieldSize - 1);
 }
 
-bool fits(const char* text, size_t fieldSize) { return std::strlen(text) < fieldSize; }
+bool fits(const char* text, size_t fieldSize) {
+    return std::strlen(text) < fieldSize;
+}
 
 // What every load resets, and what only a top-level one does.
 void resetScriptForLoad() {
@@ -174,7 +176,8 @@ StageSpriteSets stageSpriteSetsInUse() {
 
 // Loads them again where the project did not put a set of its own in their slots.
 void restoreStageSpriteSets(const StageSpriteSets& kept) {
-    if (kept.text && !spriteSets[kTextSpriteSlot].loaded) loadSpriteSet(kTextSpriteSlot, "TEXT.SPR");
+    if (kept.text && !spriteSets[kTextSpriteSlot].loaded)
+        loadSpriteSet(kTextSpriteSlot, "TEXT.SPR");
     if (kept.aura && !spriteSets[kChangeSpriteSlot].loaded)
         loadSpriteSet(kChangeSpriteSlot, "CHANGE.SPR");
 }
@@ -249,8 +252,7 @@ int loadProject(const char* fileName) {
     } else {
         // Nothing to read: the stage stays empty, with the assets released above.
         objects.count = 0;
-        setName(projectStack.currentPalette, sizeof projectStack.currentPalette,
-                kStandardPalette);
+        setName(projectStack.currentPalette, sizeof projectStack.currentPalette, kStandardPalette);
         platform::logVerboseOnce("project " + path + " cannot be opened; the stage is empty");
     }
 
@@ -299,7 +301,8 @@ int suspendProject() {
     e.cameraY = camera.y;
     std::memcpy(e.scrollArea, scriptState.scrollArea, sizeof e.scrollArea);
     e.objectCount = objects.count;
-    std::memcpy(e.objects, objects.records, static_cast<size_t>(e.objectCount) * sizeof(ObjectRecord));
+    std::memcpy(e.objects, objects.records,
+                static_cast<size_t>(e.objectCount) * sizeof(ObjectRecord));
     ++projectStack.depth;
     return 1;
 }
@@ -346,6 +349,7 @@ int resumeProject() {
     terrainLayer = e.terrainLayer;
     std::memcpy(scriptState.scrollArea, e.scrollArea, sizeof e.scrollArea);
     objects.count = e.objectCount;
-    std::memcpy(objects.records, e.objects, static_cast<size_t>(e.objectCount) * sizeof(ObjectRecord));
+    std::memcpy(objects.records, e.objects,
+                static_cast<size_t>(e.objectCount) * sizeof(ObjectRecord));
     return 1;
 }

@@ -25,7 +25,7 @@ constexpr int kCurrentNameSize = 20;
 // A suspended project: what its "프로젝트(" call saved, put back by the matching "종료".
 struct ProjectStackEntry {
     char projectName[14] = {};
-    char backImageName[14] = {};   // "FALSE" when none was loaded
+    char backImageName[14] = {};  // "FALSE" when none was loaded
     char frontImageName[16] = {};
     std::unique_ptr<char[]> savedSource;  // all 510000 bytes of the script text
     int32_t manualMode = 0;
@@ -42,7 +42,7 @@ struct ProjectStackEntry {
 
 struct ProjectStack {
     int32_t depth = 0;  // suspended projects; 0 while a top-level project runs
-    char currentName[kCurrentNameSize] = {};  // file name of the current project
+    char currentName[kCurrentNameSize] = {};      // file name of the current project
     char currentPalette[kProjectNameField] = {};  // its palette name; nothing else reads it
     ProjectStackEntry entries[kProjectStackCapacity];
 };

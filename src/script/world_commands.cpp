@@ -22,7 +22,9 @@
 namespace {
 
 // Waiting commands put `pc` back on their own opcode.
-void repeatInstruction(Opcode opcode) { scriptState.pc -= keywordForOpcode(opcode)->size; }
+void repeatInstruction(Opcode opcode) {
+    scriptState.pc -= keywordForOpcode(opcode)->size;
+}
 
 // The followed object stands at the follow offset on screen.
 int32_t cameraFor(double position, int32_t offset) {
@@ -34,7 +36,9 @@ bool isFollowedInAutoMode(int32_t index) {
 }
 
 // "FALSE" as a prefix (five bytes) means no picture; "TRUE" counts only as the whole name.
-bool namesNoPicture(const char* name) { return startsWithNoCase(name, "FALSE", 5) != 0; }
+bool namesNoPicture(const char* name) {
+    return startsWithNoCase(name, "FALSE", 5) != 0;
+}
 
 // A picture name must fit the state's name field with its zero.
 bool imageNameFits(const char* name) {
@@ -50,8 +54,8 @@ SoundObject** stageSlot(int32_t slot) {
 
 // One step of a move toward `target` on one axis.  The last step before the target covers up
 // to two steps, and the step that arrives leaves the camera where it was.
-void moveToward(double& position, double target, double step, int32_t index,
-                int32_t followOffset, int32_t& cameraAxis) {
+void moveToward(double& position, double target, double step, int32_t index, int32_t followOffset,
+                int32_t& cameraAxis) {
     if (target < position) {
         position -= step;
         if (target >= position - step)
@@ -118,8 +122,12 @@ int32_t scrollCommand(Opcode opcode, int32_t& cameraAxis) {
 
 // ---- objects ------------------------------------------------------------------------------
 
-int32_t commandMoveX(ObjectTable& table) { return moveCommand(table, false); }
-int32_t commandMoveY(ObjectTable& table) { return moveCommand(table, true); }
+int32_t commandMoveX(ObjectTable& table) {
+    return moveCommand(table, false);
+}
+int32_t commandMoveY(ObjectTable& table) {
+    return moveCommand(table, true);
+}
 
 int32_t commandAction(ObjectTable& table) {
     ObjectRecord* r = liveRecord(table, readValue());
@@ -220,12 +228,23 @@ int32_t commandReadInfo(ObjectTable& table) {
     const int32_t field = readOperand();
     if (!variable || !r) return kPassContinues;
     switch (field) {
-        case 0: *variable = r->kind; break;                      // TYPE
-        case 1: *variable = truncToInt32(r->airborne); break;    // JUMP
-        case 2: *variable = r->step; break;                      // FRAME
-        case 3: *variable = r->facing; break;                    // FLIP
-        case 4: *variable = r->attribute == 2 ? 1 : 0; break;    // DEATH
-        default: break;
+        case 0:
+            *variable = r->kind;
+            break;  // TYPE
+        case 1:
+            *variable = truncToInt32(r->airborne);
+            break;  // JUMP
+        case 2:
+            *variable = r->step;
+            break;  // FRAME
+        case 3:
+            *variable = r->facing;
+            break;  // FLIP
+        case 4:
+            *variable = r->attribute == 2 ? 1 : 0;
+            break;  // DEATH
+        default:
+            break;
     }
     return kPassContinues;
 }
@@ -304,8 +323,12 @@ int32_t commandCamera(ObjectTable&) {
     return kPassContinues;
 }
 
-int32_t commandScrollX(ObjectTable&) { return scrollCommand(OpScrollX, camera.x); }
-int32_t commandScrollY(ObjectTable&) { return scrollCommand(OpScrollY, camera.y); }
+int32_t commandScrollX(ObjectTable&) {
+    return scrollCommand(OpScrollX, camera.x);
+}
+int32_t commandScrollY(ObjectTable&) {
+    return scrollCommand(OpScrollY, camera.y);
+}
 
 int32_t commandScrollArea(ObjectTable&) {
     for (int32_t& edge : scriptState.scrollArea) edge = readValue();

@@ -14,15 +14,15 @@
 #include "render/sprites.h"
 #include "render/text.h"
 #include "script/interpreter.h"
+#include "script/keys.h"
 #include "script/project.h"
 #include "shell/frontend.h"
-#include "script/keys.h"
-#include "world/camera.h"
-#include "world/progress.h"
 #include "shell/settings.h"
 #include "shell/window.h"
+#include "world/camera.h"
 #include "world/objects.h"
 #include "world/player.h"
+#include "world/progress.h"
 #include "world/update.h"
 #include "world/weather.h"
 
@@ -36,7 +36,6 @@ const StageEntry StageTable[kStageCount] = {
     {"STAGE03.PRJ", "music\\MUSIC03.MSD", WeatherRising},
     {"STAGE07.PRJ", "music\\MUSIC05.MSD", WeatherNone},
 };
-
 
 namespace {
 

@@ -21,7 +21,6 @@ constexpr int kBannerPasses = 200;
 // Indexed by stage number - 1.
 extern const StageEntry StageTable[kStageCount];
 
-
 // The program entry after the command line: returns the process exit code (0 when the
 // platform cannot start, the quit code when a quit message ends the program, 1 normally).
 int gameMain();

@@ -3,4 +3,6 @@
 DriverState driverState;
 DriverOptions driverOptions;
 
-void resetDriverState() { driverState = DriverState{}; }
+void resetDriverState() {
+    driverState = DriverState{};
+}

@@ -156,8 +156,8 @@ int showPictureScreen(const ScreenEntry& screen, bool escapeLeaves) {
     while (!driverState.programEnded) {
         const bool message = pumpOneMessage() != 0;
         if (driverState.programEnded) break;
-        if (!message &&
-            (platform::keyIsDown(platform::VkReturn) || (escapeLeaves && platform::keyIsDown(platform::VkEscape)))) {
+        if (!message && (platform::keyIsDown(platform::VkReturn) ||
+                         (escapeLeaves && platform::keyIsDown(platform::VkEscape)))) {
             break;
         }
         drawBackdropFrame();
@@ -286,8 +286,10 @@ int showLoadScreen() {
         // Stage k + 1 is item k; a selection above 7 (a hand-edited best stage) lights none.
         drawMenu(LoadItems, kLoadItemCount, selection - 1);
         // Both keys of a direction are asked, so neither keeps a press for a later frame.
-        const bool up = platform::keyWasPressed(platform::VkUp), left = platform::keyWasPressed(platform::VkLeft);
-        const bool down = platform::keyWasPressed(platform::VkDown), right = platform::keyWasPressed(platform::VkRight);
+        const bool up = platform::keyWasPressed(platform::VkUp),
+                   left = platform::keyWasPressed(platform::VkLeft);
+        const bool down = platform::keyWasPressed(platform::VkDown),
+                   right = platform::keyWasPressed(platform::VkRight);
         const bool back = up || left;
         const bool forward = down || right;
         if (back) {

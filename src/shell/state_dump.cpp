@@ -7,10 +7,10 @@
 #include "script/compiler.h"
 #include "script/interpreter.h"
 #include "script/project.h"
-#include "world/progress.h"
 #include "world/camera.h"
 #include "world/objects.h"
 #include "world/player.h"
+#include "world/progress.h"
 
 namespace {
 

@@ -2,4 +2,6 @@
 
 ScriptControl scriptControl;
 
-void resetScriptControl() { scriptControl = ScriptControl{}; }
+void resetScriptControl() {
+    scriptControl = ScriptControl{};
+}

@@ -102,7 +102,8 @@ void applyGravity(int32_t i) {
     int32_t row = cellIndex(truncToInt32(r.y) / th);
 
     // Rising into a ceiling two rows up: undo this pass's rise, keeping only gravity's share.
-    if (terrainAt(col, row - 2) == TerrainCeiling && r.verticalSpeed >= 0 && r.kind < kKindFloatingFirst) {
+    if (terrainAt(col, row - 2) == TerrainCeiling && r.verticalSpeed >= 0 &&
+        r.kind < kKindFloatingFirst) {
         r.y += r.verticalSpeed / 100;
     }
 

@@ -12,8 +12,8 @@ void resetObjectTable() {
     objects.playerIndex = 0;
 }
 
-ObjectRecord* spawnObject(ObjectTable& table, int32_t kind, double x, double y,
-                          int32_t spriteSet, int32_t action, int32_t step, int32_t facing) {
+ObjectRecord* spawnObject(ObjectTable& table, int32_t kind, double x, double y, int32_t spriteSet,
+                          int32_t action, int32_t step, int32_t facing) {
     if (table.count < 0 || table.count >= kObjectCapacity) {
         platform::logVerboseOnce("object table full: spawn refused");
         return nullptr;

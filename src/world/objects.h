@@ -12,49 +12,49 @@
 // struct has no compiler padding anywhere: it is the 248-byte file record exactly.  It is not
 // declared with a packing attribute, so fields can still be bound to references.
 struct ObjectRecord {
-    int32_t kind = 0;        //   0
-    int32_t spriteSet = 0;   //   4 sprite-set slot 0-99
-    int32_t frame = 0;       //   8 frame shown now, derived every pass
-    int32_t padding12 = 0;   //  12 never written by spawn
-    double x = 0.0;          //  16 world pixels, the sprite's anchor
-    double y = 0.0;          //  24 world pixels, downwards; walkers stand on it
-    int32_t reserved32 = 0;  //  32
-    int32_t reserved36 = 0;  //  36
-    int32_t boxLeft = 0;     //  40 screen box of the current frame, inclusive
-    int32_t boxTop = 0;      //  44
-    int32_t boxRight = 0;    //  48
-    int32_t boxBottom = 0;   //  52
-    int32_t rangeLeft = 0;   //  56 authored movement range, world pixels
-    int32_t rangeTop = 0;    //  60
-    int32_t rangeRight = 0;  //  64
-    int32_t rangeBottom = 0; //  68
-    int32_t action = 0;      //  72
-    int32_t step = 0;        //  76
-    double animTimer = 0.0;      //  80
-    double stateTimer = 0.0;     //  88
-    double airborne = 0.0;       //  96 1.0 in the air, 0.0 standing
-    double verticalSpeed = 0.0;  // 104 hundredths of a pixel per pass, positive upwards
-    double energy = 0.0;         // 112
-    int32_t mode = 0;        // 120
-    int32_t attribute = 0;   // 124
-    int32_t param = 0;       // 128
-    int32_t moveX = 0;       // 132
-    int32_t visible = 0;     // 136
-    int32_t hitState = 0;    // 140 0 normal, 1 hit this pass, 2 recoiling
-    int32_t removeFlag = 0;  // 144
-    int32_t counter = 0;     // 148
-    int32_t aux = 0;         // 152
-    int32_t padding156 = 0;  // 156 never written by spawn
-    double reserved160 = 0.0;    // 160
-    double reserved168 = 0.0;    // 168
-    double lifeTimer = 0.0;      // 176
-    double contactDamage = 0.0;  // 184
-    int32_t facing = 0;      // 192 0 right as drawn, 1 mirrored (left)
-    int32_t touching = 0;    // 196
-    int32_t reserved200 = 0; // 200 spawn writes 40
-    int32_t reserved204 = 0; // 204
+    int32_t kind = 0;             //   0
+    int32_t spriteSet = 0;        //   4 sprite-set slot 0-99
+    int32_t frame = 0;            //   8 frame shown now, derived every pass
+    int32_t padding12 = 0;        //  12 never written by spawn
+    double x = 0.0;               //  16 world pixels, the sprite's anchor
+    double y = 0.0;               //  24 world pixels, downwards; walkers stand on it
+    int32_t reserved32 = 0;       //  32
+    int32_t reserved36 = 0;       //  36
+    int32_t boxLeft = 0;          //  40 screen box of the current frame, inclusive
+    int32_t boxTop = 0;           //  44
+    int32_t boxRight = 0;         //  48
+    int32_t boxBottom = 0;        //  52
+    int32_t rangeLeft = 0;        //  56 authored movement range, world pixels
+    int32_t rangeTop = 0;         //  60
+    int32_t rangeRight = 0;       //  64
+    int32_t rangeBottom = 0;      //  68
+    int32_t action = 0;           //  72
+    int32_t step = 0;             //  76
+    double animTimer = 0.0;       //  80
+    double stateTimer = 0.0;      //  88
+    double airborne = 0.0;        //  96 1.0 in the air, 0.0 standing
+    double verticalSpeed = 0.0;   // 104 hundredths of a pixel per pass, positive upwards
+    double energy = 0.0;          // 112
+    int32_t mode = 0;             // 120
+    int32_t attribute = 0;        // 124
+    int32_t param = 0;            // 128
+    int32_t moveX = 0;            // 132
+    int32_t visible = 0;          // 136
+    int32_t hitState = 0;         // 140 0 normal, 1 hit this pass, 2 recoiling
+    int32_t removeFlag = 0;       // 144
+    int32_t counter = 0;          // 148
+    int32_t aux = 0;              // 152
+    int32_t padding156 = 0;       // 156 never written by spawn
+    double reserved160 = 0.0;     // 160
+    double reserved168 = 0.0;     // 168
+    double lifeTimer = 0.0;       // 176
+    double contactDamage = 0.0;   // 184
+    int32_t facing = 0;           // 192 0 right as drawn, 1 mirrored (left)
+    int32_t touching = 0;         // 196
+    int32_t reserved200 = 0;      // 200 spawn writes 40
+    int32_t reserved204 = 0;      // 204
     int32_t reserved208[9] = {};  // 208
-    int32_t animMode = 0;    // 244
+    int32_t animMode = 0;         // 244
 };
 
 static_assert(sizeof(ObjectRecord) == 248);
@@ -120,8 +120,8 @@ void resetObjectTable();
 // visible 1, the word at offset 200 set to 40, the two padding words left as they were, all
 // else zero.  Returns the new record so the caller can set speed, heading and the like; a
 // full table refuses the spawn and returns nullptr, and the caller then skips its writes.
-ObjectRecord* spawnObject(ObjectTable& table, int32_t kind, double x, double y,
-                          int32_t spriteSet, int32_t action, int32_t step, int32_t facing);
+ObjectRecord* spawnObject(ObjectTable& table, int32_t kind, double x, double y, int32_t spriteSet,
+                          int32_t action, int32_t step, int32_t facing);
 
 // The live record at `index`, or nullptr when the index is outside 0 .. count-1.
 ObjectRecord* liveRecord(ObjectTable& table, int32_t index);
@@ -140,27 +140,27 @@ constexpr int32_t kKindHarmlessFirst = 200;
 constexpr int32_t kKindFallingFirst = 400;
 
 constexpr int32_t kKindPatrolWalker = 10;
-constexpr int32_t kKindJumpingWalker = 11;      // jumps at random
-constexpr int32_t kKindShooter = 12;            // stationary, fires kind 150
-constexpr int32_t kKindThrower = 13;            // lobs kind 451, cannot be hurt
+constexpr int32_t kKindJumpingWalker = 11;  // jumps at random
+constexpr int32_t kKindShooter = 12;        // stationary, fires kind 150
+constexpr int32_t kKindThrower = 13;        // lobs kind 451, cannot be hurt
 constexpr int32_t kKindRandomJumper = 14;
-constexpr int32_t kKindHopper = 15;             // hopping walker, four jump frames
-constexpr int32_t kKindBouncer = 16;            // authored bounce speed
-constexpr int32_t kKindBomber = 17;             // drops kind 41 while the player is near
-constexpr int32_t kKindTrap = 20;               // animates after 100 passes, cannot be hurt
+constexpr int32_t kKindHopper = 15;   // hopping walker, four jump frames
+constexpr int32_t kKindBouncer = 16;  // authored bounce speed
+constexpr int32_t kKindBomber = 17;   // drops kind 41 while the player is near
+constexpr int32_t kKindTrap = 20;     // animates after 100 passes, cannot be hurt
 constexpr int32_t kKindCloseAttacker = 30;
-constexpr int32_t kKindConstantBouncer = 40;    // cannot be hurt
+constexpr int32_t kKindConstantBouncer = 40;  // cannot be hurt
 constexpr int32_t kKindBomb = 41;
-constexpr int32_t kKindLedgeWalker = 55;        // removed when far from the player
+constexpr int32_t kKindLedgeWalker = 55;  // removed when far from the player
 constexpr int32_t kKindFlyingPatroller = 100;
-constexpr int32_t kKindDasher = 101;            // flies at the player
-constexpr int32_t kKindOscillator = 102;        // moves up and down
-constexpr int32_t kKindSpotJumper = 103;        // authored jump speed
+constexpr int32_t kKindDasher = 101;      // flies at the player
+constexpr int32_t kKindOscillator = 102;  // moves up and down
+constexpr int32_t kKindSpotJumper = 103;  // authored jump speed
 constexpr int32_t kKindBoss = 110;
-constexpr int32_t kKindAimedShot = 150;         // 2 pixels per pass
+constexpr int32_t kKindAimedShot = 150;  // 2 pixels per pass
 constexpr int32_t kKindOneShotEffect = 151;
-constexpr int32_t kKindStraightShot = 152;      // 6 pixels per pass
-constexpr int32_t kKindFastAimedShot = 153;     // 6 pixels per pass
+constexpr int32_t kKindStraightShot = 152;   // 6 pixels per pass
+constexpr int32_t kKindFastAimedShot = 153;  // 6 pixels per pass
 constexpr int32_t kKindHitSpark = 200;
 constexpr int32_t kKindGoal = 250;
 constexpr int32_t kKindPowerAura = 260;

@@ -6,11 +6,11 @@
 #include "common/random.h"
 #include "platform/key_bits.h"
 #include "platform/platform.h"
-#include "world/control.h"
-#include "world/progress.h"
 #include "world/camera.h"
+#include "world/control.h"
 #include "world/numeric.h"
 #include "world/objects.h"
+#include "world/progress.h"
 #include "world/update.h"
 
 PlayerState playerState;
@@ -51,8 +51,6 @@ constexpr int32_t kFullPowerShotAction = 8;
 constexpr int32_t kFullPowerLevel = 4;
 constexpr int32_t kBombAction = 7;
 constexpr int32_t kHitSparkAction = 3;
-
-
 
 bool actionHasRole(int32_t action, int32_t role) {
     const int32_t* row = kPlayerActions[role];

@@ -2,4 +2,6 @@
 
 GameProgress progress;
 
-void resetGameProgress() { progress = GameProgress{}; }
+void resetGameProgress() {
+    progress = GameProgress{};
+}

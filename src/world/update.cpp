@@ -9,13 +9,13 @@
 #include "audio/sound.h"
 #include "common/random.h"
 #include "common/trig.h"
-#include "world/progress.h"
 #include "world/camera.h"
 #include "world/collision.h"
 #include "world/kinds/behaviours.h"
 #include "world/movement.h"
 #include "world/numeric.h"
 #include "world/objects.h"
+#include "world/progress.h"
 #include "world/weather.h"
 
 namespace {
@@ -224,7 +224,8 @@ void updateObjects() {
         if (KindBehaviour behaviour = behaviourFor(record.kind)) behaviour(i);
 
         if (record.kind < kKindFloatingFirst) moveAlongTerrain(i);
-        if (record.airborne != 0.0 && (record.kind < kKindFloatingFirst || record.kind >= kKindFallingFirst) &&
+        if (record.airborne != 0.0 &&
+            (record.kind < kKindFloatingFirst || record.kind >= kKindFallingFirst) &&
             record.removeFlag == 0) {
             applyGravity(i);
         }

@@ -5,10 +5,10 @@
 #include "common/random.h"
 #include "render/layers.h"
 #include "render/sprites.h"
-#include "world/progress.h"
 #include "world/camera.h"
 #include "world/numeric.h"
 #include "world/objects.h"
+#include "world/progress.h"
 
 WeatherParticles weather;
 

@@ -10,7 +10,9 @@ namespace audiofixture {
 inline std::string le32(uint32_t v) {
     return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
 }
-inline std::string le16(uint16_t v) { return std::string{char(v), char(v >> 8)}; }
+inline std::string le16(uint16_t v) {
+    return std::string{char(v), char(v >> 8)};
+}
 inline std::string be32(uint32_t v) {
     return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
 }
@@ -27,7 +29,8 @@ inline std::string riff(const std::string& chunks) {
 }
 
 // The body of a "fmt " chunk, cut to `size` bytes (14, 16 or 18 are the usual sizes).
-inline std::string format(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, size_t size = 16) {
+inline std::string format(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits,
+                          size_t size = 16) {
     const uint16_t align = uint16_t(channels * bits / 8);
     std::string f = le16(tag) + le16(channels) + le32(rate) + le32(rate * align) + le16(align) +
                     le16(bits) + le16(0);
@@ -53,7 +56,9 @@ inline std::string delta(uint32_t v) {
     return out;
 }
 
-inline const uint8_t* bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+inline const uint8_t* bytes(const std::string& s) {
+    return reinterpret_cast<const uint8_t*>(s.data());
+}
 
 // A format-0 standard MIDI file, 96 ticks per quarter at 120 beats a minute (one tick is
 // 1/192 s): `notes` notes of `length` ticks on channel 0, one after another, then the end.
@@ -65,7 +70,8 @@ inline std::string midiPiece(int notes, int length, int firstKey = 60) {
         track += delta(uint32_t(length)) + std::string{char(0x80), key, char(0)};
     }
     track += delta(0) + std::string{char(0xFF), char(0x2F), char(0)};
-    return "MThd" + be32(6) + std::string{0, 0, 0, 1, 0, 96} + "MTrk" + be32(uint32_t(track.size())) + track;
+    return "MThd" + be32(6) + std::string{0, 0, 0, 1, 0, 96} + "MTrk" +
+           be32(uint32_t(track.size())) + track;
 }
 
 // A busier piece for measuring: `beats` eighth notes, each a chord of four channels (piano,
@@ -75,18 +81,22 @@ inline std::string midiBusyPiece(int beats) {
     std::string track;
     for (int ch = 0; ch < 3; ++ch) track += delta(0) + std::string{char(0xC0 | ch), programs[ch]};
     for (int b = 0; b < beats; ++b) {
-        const char keys[4] = {char(60 + b % 12), char(67 + b % 5), char(36 + b % 7), char(38 + (b & 1) * 4)};
+        const char keys[4] = {char(60 + b % 12), char(67 + b % 5), char(36 + b % 7),
+                              char(38 + (b & 1) * 4)};
         const char channels[4] = {0, 1, 2, 9};
         for (int n = 0; n < 4; ++n)
             track += delta(n ? 0 : 48) + std::string{char(0x90 | channels[n]), keys[n], char(90)};
         if (b > 0) {
             const int prev = b - 1;
-            const char old[4] = {char(60 + prev % 12), char(67 + prev % 5), char(36 + prev % 7), char(38 + (prev & 1) * 4)};
-            for (int n = 0; n < 4; ++n) track += delta(0) + std::string{char(0x80 | channels[n]), old[n], 0};
+            const char old[4] = {char(60 + prev % 12), char(67 + prev % 5), char(36 + prev % 7),
+                                 char(38 + (prev & 1) * 4)};
+            for (int n = 0; n < 4; ++n)
+                track += delta(0) + std::string{char(0x80 | channels[n]), old[n], 0};
         }
     }
     track += delta(48) + std::string{char(0xFF), char(0x2F), char(0)};
-    return "MThd" + be32(6) + std::string{0, 0, 0, 1, 0, 96} + "MTrk" + be32(uint32_t(track.size())) + track;
+    return "MThd" + be32(6) + std::string{0, 0, 0, 1, 0, 96} + "MTrk" +
+           be32(uint32_t(track.size())) + track;
 }
 
 }  // namespace audiofixture

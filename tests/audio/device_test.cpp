@@ -74,7 +74,8 @@ TEST(AudioDevice, SoundAndLoopingMusicReachTheDevice) {
     ASSERT_GE(out.size(), size_t(rate) * 4);  // at least a second was played
     // The device played silence while the soundfont loaded; time runs from the tone's onset.
     size_t onset = 0;
-    while (onset * 2 + 1 < out.size() / 2 && peak(out, double(onset) / rate, double(onset + 1) / rate, rate) < 19000)
+    while (onset * 2 + 1 < out.size() / 2 &&
+           peak(out, double(onset) / rate, double(onset + 1) / rate, rate) < 19000)
         ++onset;
     const double t0 = double(onset) / rate;
     ASSERT_GE(out.size() / 4, size_t((t0 + 1.0) * rate));

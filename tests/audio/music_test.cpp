@@ -18,7 +18,7 @@ namespace {
 // The music state machine, rendered offline through the real synthesiser.  Needs a General
 // MIDI soundfont on the machine; without one these tests are skipped.
 class Music : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (platform::findSoundfont().empty()) GTEST_SKIP() << "no soundfont on this machine";
         resetMusicPlayer();

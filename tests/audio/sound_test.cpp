@@ -15,7 +15,7 @@ namespace {
 
 // Sounds are mixed offline: no device, the test pulls frames from the mixer itself.
 class Sound : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetSoundBank();
         mixer.sampleRate = 44100;
@@ -90,7 +90,7 @@ TEST_F(Sound, OneBufferIgnoresAPlayWhileItSounds) {
     mix(60);
     EXPECT_EQ(playSound(s, 0), 0);
     EXPECT_EQ(s->buffers[0].position, 60u);  // not restarted
-    mix(40);  // plays out exactly at the end of this mix
+    mix(40);                                 // plays out exactly at the end of this mix
     EXPECT_FALSE(s->buffers[0].playing);
     EXPECT_EQ(s->buffers[0].position, 0u);
     EXPECT_EQ(playSound(s, 0), 1);

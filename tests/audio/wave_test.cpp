@@ -12,7 +12,9 @@ namespace {
 const std::string kFmt = chunk("fmt ", format(1, 1, 22050, 16));
 const std::string kData = chunk("data", pcm16({1, 2, 3, 4}));
 
-std::string truncated(const std::string& file, size_t cut) { return file.substr(0, file.size() - cut); }
+std::string truncated(const std::string& file, size_t cut) {
+    return file.substr(0, file.size() - cut);
+}
 
 struct ParseCase {
     const char* name;
@@ -46,13 +48,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ParseCase{"fmt_then_data", kGood, true, 8},
         ParseCase{"data_before_fmt", riff(kData + kFmt), true, 8},
-        ParseCase{"fmt_of_12_bytes", riff(chunk("fmt ", format(1, 1, 22050, 16, 12)) + kData), false, 0},
-        ParseCase{"fmt_of_14_bytes", riff(chunk("fmt ", format(1, 1, 22050, 16, 14)) + kData), true, 8},
+        ParseCase{"fmt_of_12_bytes", riff(chunk("fmt ", format(1, 1, 22050, 16, 12)) + kData),
+                  false, 0},
+        ParseCase{"fmt_of_14_bytes", riff(chunk("fmt ", format(1, 1, 22050, 16, 14)) + kData), true,
+                  8},
         ParseCase{"odd_chunk_then_pad", riff(chunk("LIST", "abc") + kFmt + kData), true, 8},
         // Without the pad byte the next chunk header is read one byte early.
-        ParseCase{"odd_chunk_without_pad", riff(chunk("LIST", "abc", false) + kFmt + kData), false, 0},
+        ParseCase{"odd_chunk_without_pad", riff(chunk("LIST", "abc", false) + kFmt + kData), false,
+                  0},
         ParseCase{"odd_data_chunk", riff(kFmt + chunk("data", "xyz")), true, 3},
-        ParseCase{"unknown_chunks_skipped", riff(chunk("fact", le32(4)) + kFmt + chunk("cue ", "") + kData), true, 8},
+        ParseCase{"unknown_chunks_skipped",
+                  riff(chunk("fact", le32(4)) + kFmt + chunk("cue ", "") + kData), true, 8},
         ParseCase{"cut_inside_data", truncated(kGood, 3), false, 0},
         ParseCase{"cut_inside_chunk_header", truncated(riff(kFmt + kData), 8 + 4), false, 0},
         ParseCase{"header_only", kGood.substr(0, 12), false, 0},
@@ -60,12 +66,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"empty", std::string(), false, 0},
         ParseCase{"not_riff", "RIFX" + kGood.substr(4), false, 0},
         ParseCase{"not_wave", kGood.substr(0, 8) + "AVI " + kGood.substr(12), false, 0},
-        ParseCase{"no_data", riff(kFmt), false, 0},
-        ParseCase{"no_fmt", riff(kData), false, 0},
+        ParseCase{"no_data", riff(kFmt), false, 0}, ParseCase{"no_fmt", riff(kData), false, 0},
         // Chunks beyond the RIFF length are not part of the file.
-        ParseCase{"data_past_riff_length", "RIFF" + le32(4 + uint32_t(kFmt.size())) + "WAVE" + kFmt + kData, false, 0},
+        ParseCase{"data_past_riff_length",
+                  "RIFF" + le32(4 + uint32_t(kFmt.size())) + "WAVE" + kFmt + kData, false, 0},
         // A skipped chunk claiming 4 GB must not wrap the walk round to the start.
-        ParseCase{"huge_skipped_chunk", "RIFF" + le32(0xFFFFFFF0u) + "WAVE" + "junk" + le32(0xFFFFFFFFu) + kFmt + kData, false, 0},
+        ParseCase{"huge_skipped_chunk",
+                  "RIFF" + le32(0xFFFFFFF0u) + "WAVE" + "junk" + le32(0xFFFFFFFFu) + kFmt + kData,
+                  false, 0},
         ParseCase{"huge_data_chunk", riff(kFmt + "data" + le32(0xFFFFFFFFu) + "abcd"), false, 0}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
@@ -88,7 +96,8 @@ TEST(ParseWaveFormat, ReadsTheFormatAndWorksOutBitsOfAShortFormat) {
 }
 
 TEST(ConvertWave, EightBitMonoBecomesSignedStereo) {
-    const std::string file = riff(chunk("fmt ", format(1, 1, 44100, 8)) + chunk("data", std::string{char(0x80), char(0xFF), 0, 0x40}));
+    const std::string file = riff(chunk("fmt ", format(1, 1, 44100, 8)) +
+                                  chunk("data", std::string{char(0x80), char(0xFF), 0, 0x40}));
     WaveInfo w;
     ASSERT_TRUE(parseWave(bytes(file), file.size(), w));
     std::vector<int16_t> out;
@@ -124,20 +133,19 @@ TEST(ConvertWave, OnlyPcmOfEightOrSixteenBitsInOneOrTwoChannelsLoads) {
         std::string fmt;
         bool playable;
     } cases[] = {
-        {format(1, 1, 8000, 16), true},
-        {format(1, 2, 96000, 8), true},
+        {format(1, 1, 8000, 16), true},   {format(1, 2, 96000, 8), true},
         {format(3, 1, 44100, 32), false},  // float
         {format(2, 1, 44100, 4), false},   // ADPCM
-        {format(1, 1, 44100, 24), false},
-        {format(1, 3, 44100, 16), false},
-        {format(1, 0, 44100, 16), false},
-        {format(1, 1, 0, 16), false},
+        {format(1, 1, 44100, 24), false}, {format(1, 3, 44100, 16), false},
+        {format(1, 0, 44100, 16), false}, {format(1, 1, 0, 16), false},
     };
     for (const auto& c : cases) {
-        const std::string file = riff(chunk("fmt ", c.fmt) + chunk("data", std::string(48, '\x10')));
+        const std::string file =
+            riff(chunk("fmt ", c.fmt) + chunk("data", std::string(48, '\x10')));
         SoundObject* sound = createSoundObjectFromMemory(bytes(file), file.size(), 1);
-        EXPECT_EQ(sound != nullptr, c.playable) << "tag " << int(uint8_t(c.fmt[0])) << " channels "
-                                               << int(uint8_t(c.fmt[2])) << " bits " << int(uint8_t(c.fmt[14]));
+        EXPECT_EQ(sound != nullptr, c.playable)
+            << "tag " << int(uint8_t(c.fmt[0])) << " channels " << int(uint8_t(c.fmt[2]))
+            << " bits " << int(uint8_t(c.fmt[14]));
         destroySoundObject(sound);
     }
 }

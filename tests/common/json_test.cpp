@@ -1,7 +1,8 @@
+#include "common/json.h"
+
 #include <gtest/gtest.h>
 
 #include "common/encoding.h"
-#include "common/json.h"
 
 TEST(JsonWriter, NestsAndEscapes) {
     JsonWriter w;
@@ -26,5 +27,7 @@ TEST(Encoding, Cp949RoundTrip) {
 }
 
 TEST(Encoding, BadBytesAreReplacedNotDropped) {
-    EXPECT_EQ(cp949ToUtf8("a\xFF" "b"), "a?b");
+    EXPECT_EQ(cp949ToUtf8("a\xFF"
+                          "b"),
+              "a?b");
 }

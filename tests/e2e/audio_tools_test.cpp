@@ -1,9 +1,9 @@
 // plombira-tool's sound and music commands, run as the stage author runs them.
 #include <gtest/gtest.h>
 
+#include "../audio/audio_fixtures.h"
 #include "audio/wave.h"
 #include "platform/synth.h"
-#include "../audio/audio_fixtures.h"
 #include "support/support.h"
 
 using namespace audiofixture;
@@ -45,8 +45,8 @@ TEST(MusicRenderTool, RendersExactlyTheAskedLengthLoopingThePiece) {
     if (platform::findSoundfont().empty()) GTEST_SKIP() << "no soundfont on this machine";
     testsupport::TempDir dir;
     testsupport::writeFile(dir.file("MUSIC02.MSD"), midiPiece(2, 48));  // half a second
-    const testsupport::RunResult r =
-        run({toolBinary(), "music", "render", dir.file("MUSIC02.MSD"), dir.file("out.wav"), "--seconds", "1.5"});
+    const testsupport::RunResult r = run({toolBinary(), "music", "render", dir.file("MUSIC02.MSD"),
+                                          dir.file("out.wav"), "--seconds", "1.5"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string out = testsupport::readFile(dir.file("out.wav"));
     WaveInfo w;
@@ -67,9 +67,17 @@ TEST(MusicRenderTool, RendersExactlyTheAskedLengthLoopingThePiece) {
     EXPECT_GT(peak(1.05, 1.4), 300);
 
     testsupport::writeFile(dir.file("NOT.MSD"), "RIFF....WAVE");
-    EXPECT_EQ(run({toolBinary(), "music", "render", dir.file("NOT.MSD"), dir.file("o.wav"), "--seconds", "1"}).exitCode, 1);
-    EXPECT_EQ(run({toolBinary(), "music", "render", dir.file("MUSIC02.MSD"), dir.file("o.wav"), "--seconds", "0"}).exitCode, 2);
-    EXPECT_EQ(run({toolBinary(), "music", "render", dir.file("MUSIC02.MSD"), dir.file("o.wav")}).exitCode, 2);
+    EXPECT_EQ(run({toolBinary(), "music", "render", dir.file("NOT.MSD"), dir.file("o.wav"),
+                   "--seconds", "1"})
+                  .exitCode,
+              1);
+    EXPECT_EQ(run({toolBinary(), "music", "render", dir.file("MUSIC02.MSD"), dir.file("o.wav"),
+                   "--seconds", "0"})
+                  .exitCode,
+              2);
+    EXPECT_EQ(
+        run({toolBinary(), "music", "render", dir.file("MUSIC02.MSD"), dir.file("o.wav")}).exitCode,
+        2);
 }
 
 }  // namespace

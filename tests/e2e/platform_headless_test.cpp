@@ -12,16 +12,16 @@ namespace {
 TEST(PlatformRun, BadInputFileStopsTheRunWithItsLine) {
     testsupport::TempDir dir;
     testsupport::writeFile(dir.file("keys.txt"), "# start\n100 RETURN down\n200 SHIFT down\n");
-    testsupport::RunResult r = testsupport::run(
-        {testsupport::gameBinary(), "--headless", "--data", dir.path(), "--config-dir",
-         dir.file("cfg"), "--input", dir.file("keys.txt"), "--passes", "5"});
+    testsupport::RunResult r = testsupport::run({testsupport::gameBinary(), "--headless", "--data",
+                                                 dir.path(), "--config-dir", dir.file("cfg"),
+                                                 "--input", dir.file("keys.txt"), "--passes", "5"});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.err, dir.file("keys.txt") + ":3: unknown key \"SHIFT\"\n");
 }
 
 // Restores one environment variable when the test ends.
 class SavedEnv {
-public:
+  public:
     explicit SavedEnv(const char* name) : name_(name) {
         const char* value = std::getenv(name);
         had_ = value != nullptr;
@@ -32,7 +32,7 @@ public:
         if (had_) setenv(name_, value_.c_str(), 1);
     }
 
-private:
+  private:
     const char* name_;
     bool had_ = false;
     std::string value_;

@@ -18,7 +18,8 @@ using testsupport::writeFile;
 
 TEST(Playthrough, TitleIntoTheMeadowAndOverTheFirstHill) {
     TempDir dir;
-    auto built = run({testsupport::toolBinary(), "build", testsupport::sourceDir() + "/content", dir.file("data")});
+    auto built = run({testsupport::toolBinary(), "build", testsupport::sourceDir() + "/content",
+                      dir.file("data")});
     ASSERT_EQ(built.exitCode, 0) << built.err;
 
     // Enter on the title's first item (start) once its menu answers, then hold Right from
@@ -27,8 +28,9 @@ TEST(Playthrough, TitleIntoTheMeadowAndOverTheFirstHill) {
               "1700 RETURN down\n1800 RETURN up\n"
               "7500 RIGHT down\n16500 RIGHT up\n");
     const std::string state = dir.file("state.json");
-    auto r = run({testsupport::gameBinary(), "--headless", "--data", dir.file("data"), "--config-dir",
-                  dir.file("cfg"), "--input", dir.file("keys.txt"), "--passes", "460", "--state-json", state});
+    auto r = run({testsupport::gameBinary(), "--headless", "--data", dir.file("data"),
+                  "--config-dir", dir.file("cfg"), "--input", dir.file("keys.txt"), "--passes",
+                  "460", "--state-json", state});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string json = readFile(state);
 

@@ -21,7 +21,9 @@ struct Rgb {
 };
 constexpr Rgb kRed{0xF8, 0, 0}, kBlue{0, 0, 0xF8}, kGreen{0, 0xFC, 0}, kYellow{0xF8, 0xFC, 0};
 
-std::string le16(uint16_t v) { return std::string{char(v), char(v >> 8)}; }
+std::string le16(uint16_t v) {
+    return std::string{char(v), char(v >> 8)};
+}
 std::string le32(int32_t v) {
     std::string s(4, '\0');
     std::memcpy(s.data(), &v, 4);
@@ -68,27 +70,27 @@ Rgb widened(Rgb c) {
 }
 
 class ProjectPreview : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        writeFile(dir_.file("data/DATA/TILES.HDR"), picture(32, 16, [](int x, int) {
-                      return x < 16 ? kRed : kBlue;
-                  }));
+        writeFile(dir_.file("data/DATA/TILES.HDR"),
+                  picture(32, 16, [](int x, int) { return x < 16 ? kRed : kBlue; }));
         writeFile(dir_.file("data/DATA/BACK.HDR"),
                   picture(640, 480, [](int, int) { return kGreen; }));
         writeFile(dir_.file("data/DATA/STRIPES.TIL"), tileSetFile());
         writeFile(dir_.file("data/DATA/STRIPES.MAP"), mapFile());
         // One sprite set: a 16 x 16 yellow square, drawn with its top-left at the anchor.
-        writeFile(dir_.file("data/DATA/BOX.HDR"), picture(16, 16, [](int, int) { return kYellow; }));
+        writeFile(dir_.file("data/DATA/BOX.HDR"),
+                  picture(16, 16, [](int, int) { return kYellow; }));
         writeFile(dir_.file("data/DATA/BOX.SPR"),
                   fixtures::sprFile(0, "BOX.BMP", {{ScreenRect{0, 0, 16, 16}, 16, 16}}));
         writeFile(dir_.file("data/DATA/BOX.ANI"), fixtures::aniFile({{0, 0, 0}}, {{1, 0}}));
     }
     RunResult preview(const std::string& project, int passes, bool verbose = false) {
-        std::vector<std::string> args = {gameBinary(), "--headless", "--data", dir_.file("data"),
-                                         "--config-dir", dir_.file("cfg"), "--project", project,
-                                         "--passes", std::to_string(passes), "--screenshot",
-                                         dir_.file("out.png"), "--state-json",
-                                         dir_.file("state.json")};
+        std::vector<std::string> args = {
+            gameBinary(),   "--headless",           "--data",       dir_.file("data"),
+            "--config-dir", dir_.file("cfg"),       "--project",    project,
+            "--passes",     std::to_string(passes), "--screenshot", dir_.file("out.png"),
+            "--state-json", dir_.file("state.json")};
         if (verbose) args.push_back("--verbose");
         return run(args);
     }
@@ -122,7 +124,8 @@ TEST_F(ProjectPreview, AScriptedSceneWithACallShowsWhereTheCameraAndObjectsEnded
 
     ProjectBuilder sub;
     sub.records = {placedRecord(399, 0, 50, 50)};
-    sub.script = scriptText("카메라(200, 0)\n오브젝트(0, -1, -1, 5, -1, -1, -1, X)\n덧셈(a, 40)\n종료\n");
+    sub.script =
+        scriptText("카메라(200, 0)\n오브젝트(0, -1, -1, 5, -1, -1, -1, X)\n덧셈(a, 40)\n종료\n");
     writeFile(dir_.file("data/DATA/SUB.PRJ"), sub.bytes());
 
     RunResult r = preview("MAIN.PRJ", 60);
@@ -136,7 +139,8 @@ TEST_F(ProjectPreview, AScriptedSceneWithACallShowsWhereTheCameraAndObjectsEnded
          "\"objectCount\":2,\"playerIndex\":0,\"objects\":[{\"kind\":399,\"x\":320,\"y\":200,"),
         "{\"kind\":399,\"x\":200,\"y\":200,",
     };
-    for (const char* part : parts) EXPECT_NE(state.find(part), std::string::npos) << part << "\n" << state;
+    for (const char* part : parts)
+        EXPECT_NE(state.find(part), std::string::npos) << part << "\n" << state;
 
     int w = 0, h = 0;
     std::vector<uint8_t> rgb = readRgb(dir_.file("out.png"), w, h);
@@ -153,9 +157,9 @@ TEST_F(ProjectPreview, AScriptedSceneWithACallShowsWhereTheCameraAndObjectsEnded
     const struct {
         int x, y;
         Rgb colour;
-    } probes[] = {{0, 10, kRed},     {70, 100, kRed},    {90, 100, kBlue},  {230, 100, kBlue},
-                  {250, 100, kRed},  {300, 400, kGreen}, {120, 200, kYellow},
-                  {135, 215, kYellow}, {119, 200, kBlue}, {136, 200, kBlue}, {28, 208, kRed}};
+    } probes[] = {{0, 10, kRed},     {70, 100, kRed},    {90, 100, kBlue},    {230, 100, kBlue},
+                  {250, 100, kRed},  {300, 400, kGreen}, {120, 200, kYellow}, {135, 215, kYellow},
+                  {119, 200, kBlue}, {136, 200, kBlue},  {28, 208, kRed}};
     for (const auto& p : probes) {
         SCOPED_TRACE(::testing::Message() << p.x << "," << p.y);
         EXPECT_EQ(at(p.x, p.y), widened(p.colour));
@@ -168,8 +172,9 @@ TEST_F(ProjectPreview, AMissingProjectRunsAnEmptyStageAndVerboseSaysWhy) {
     EXPECT_NE(r.err.find("project DATA//NOSUCH.PRJ cannot be opened; the stage is empty"),
               std::string::npos)
         << r.err;
-    EXPECT_NE(readFile(dir_.file("state.json")).find("\"currentProject\":\"NOSUCH.PRJ\","
-                                                     "\"objectCount\":0,"),
+    EXPECT_NE(readFile(dir_.file("state.json"))
+                  .find("\"currentProject\":\"NOSUCH.PRJ\","
+                        "\"objectCount\":0,"),
               std::string::npos);
 }
 

@@ -26,7 +26,7 @@ using testsupport::writeFile;
 // One content build shared by every test of this file, plus a second build of a copy in
 // which each stage starts its player just before the obstacle and skips its opening.
 class StagesA : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         dir_ = std::make_unique<TempDir>();
         const std::string content = testsupport::sourceDir() + "/content";
@@ -35,17 +35,20 @@ protected:
         fs::copy(content, dir_->file("moved"), fs::copy_options::recursive);
         for (auto [stage, x] : {std::pair{"stage05", 960}, {"stage06", 1440}, {"stage04", 1300}}) {
             const std::string grid = dir_->file(std::string("moved/maps/") + stage + ".grid");
-            writeFile(grid, std::regex_replace(readFile(grid), std::regex("\nobject kind=1 x=[0-9]+ "),
-                                               "\nobject kind=1 x=" + std::to_string(x) + " "));
+            writeFile(grid,
+                      std::regex_replace(readFile(grid), std::regex("\nobject kind=1 x=[0-9]+ "),
+                                         "\nobject kind=1 x=" + std::to_string(x) + " "));
             // The script without its opening: everything from automatic mode up to the
             // hand-over goes.
-            const std::string script = dir_->file(std::string("moved/projects/") + stage + ".script");
+            const std::string script =
+                dir_->file(std::string("moved/projects/") + stage + ".script");
             std::string text = readFile(script);
             const size_t from = text.find("자동모드\n"), to = text.find("수동모드\n");
             ASSERT_TRUE(from != std::string::npos && to != std::string::npos && from < to) << stage;
             writeFile(script, text.erase(from, to - from));
         }
-        movedBuilt_ = run({testsupport::toolBinary(), "build", dir_->file("moved"), dir_->file("moved-data")});
+        movedBuilt_ = run(
+            {testsupport::toolBinary(), "build", dir_->file("moved"), dir_->file("moved-data")});
     }
     static void TearDownTestSuite() { dir_.reset(); }
 
@@ -54,9 +57,18 @@ protected:
     static std::string play(const std::string& data, const std::string& project, int passes,
                             const std::string& input = "") {
         std::string state = dir_->file(project + "." + std::to_string(passes) + ".json");
-        std::vector<std::string> args = {testsupport::gameBinary(), "--headless", "--data", dir_->file(data),
-                                         "--config-dir", dir_->file("cfg"), "--project", project,
-                                         "--passes", std::to_string(passes), "--state-json", state};
+        std::vector<std::string> args = {testsupport::gameBinary(),
+                                         "--headless",
+                                         "--data",
+                                         dir_->file(data),
+                                         "--config-dir",
+                                         dir_->file("cfg"),
+                                         "--project",
+                                         project,
+                                         "--passes",
+                                         std::to_string(passes),
+                                         "--state-json",
+                                         state};
         if (!input.empty()) {
             writeFile(dir_->file("keys.txt"), input);
             args.insert(args.end(), {"--input", dir_->file("keys.txt")});
@@ -65,7 +77,9 @@ protected:
         EXPECT_EQ(r.exitCode, 0) << project << " " << r.err;
         return readFile(state);
     }
-    static std::string player(const std::string& state) { return state.substr(state.find("\"objects\":")); }
+    static std::string player(const std::string& state) {
+        return state.substr(state.find("\"objects\":"));
+    }
 
     static std::unique_ptr<TempDir> dir_;
     static RunResult built_, movedBuilt_;
@@ -80,13 +94,15 @@ TEST_F(StagesA, EachStageOpensInAutomaticModeThenThePlayerStandsOnTheGround) {
         const char* music;
         const char* back;
     };
-    for (Stage s : {Stage{"STAGE05.PRJ", "MUSIC05.MSD", "CAVESBK.HDR"}, Stage{"STAGE06.PRJ", "MUSIC05.MSD", "SNOWBK.HDR"},
+    for (Stage s : {Stage{"STAGE05.PRJ", "MUSIC05.MSD", "CAVESBK.HDR"},
+                    Stage{"STAGE06.PRJ", "MUSIC05.MSD", "SNOWBK.HDR"},
                     Stage{"STAGE04.PRJ", "MUSIC04.MSD", "FORESTBK.HDR"}}) {
         SCOPED_TRACE(s.project);
         EXPECT_TRUE(testsupport::fileExists(dir_->file(std::string("data/music/") + s.music)));
         EXPECT_TRUE(testsupport::fileExists(dir_->file(std::string("data/DATA/") + s.back)));
 
-        // Early on the script still runs its opening: automatic mode, the camera away from the start.
+        // Early on the script still runs its opening: automatic mode, the camera away from the
+        // start.
         std::string early = play("data", s.project, 100);
         size_t script = early.find("\"script\":");
         EXPECT_EQ(jsonNumber(early, "manualMode", script), 0);
@@ -110,19 +126,24 @@ TEST_F(StagesA, EachStageOpensInAutomaticModeThenThePlayerStandsOnTheGround) {
 // has it, besides the shots every stage needs there.
 TEST_F(StagesA, TheSnowfieldsEffectsSetCarriesTheSnowflake) {
     ASSERT_EQ(built_.exitCode, 0) << built_.err;
-    auto info = run({testsupport::toolBinary(), "project", "info", dir_->file("data/DATA/STAGE06.PRJ"), "--json"});
+    auto info = run({testsupport::toolBinary(), "project", "info",
+                     dir_->file("data/DATA/STAGE06.PRJ"), "--json"});
     ASSERT_EQ(info.exitCode, 0) << info.err;
     std::smatch slot;
-    ASSERT_TRUE(std::regex_search(info.out, slot, std::regex("\"spriteSets\":\\[\"[^\"]*\",\"([^\"]*)\"")));
-    auto set = run({testsupport::toolBinary(), "sprite", "info", dir_->file("data/DATA/" + slot[1].str()), "--json"});
+    ASSERT_TRUE(
+        std::regex_search(info.out, slot, std::regex("\"spriteSets\":\\[\"[^\"]*\",\"([^\"]*)\"")));
+    auto set = run({testsupport::toolBinary(), "sprite", "info",
+                    dir_->file("data/DATA/" + slot[1].str()), "--json"});
     ASSERT_EQ(set.exitCode, 0) << set.err;
     std::smatch actions;
-    ASSERT_TRUE(std::regex_search(set.out, actions,
-                                  std::regex("\"actions\":\\[((?:\\{\"length\":[0-9]+,\"first\":[0-9]+\\},?){11})")));
+    ASSERT_TRUE(std::regex_search(
+        set.out, actions,
+        std::regex("\"actions\":\\[((?:\\{\"length\":[0-9]+,\"first\":[0-9]+\\},?){11})")));
     std::regex length("\"length\":([0-9]+)");
     std::vector<int> lengths;
     const std::string list = actions[1].str();
-    for (auto it = std::sregex_iterator(list.begin(), list.end(), length); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), length);
+         it != std::sregex_iterator(); ++it)
         lengths.push_back(std::stoi((*it)[1]));
     ASSERT_EQ(lengths.size(), 11u);
     EXPECT_GE(lengths[3], 1) << "snowflake";
@@ -142,15 +163,17 @@ TEST_F(StagesA, EachStagesObstacleCarriesTheCourierThrough) {
     };
     const Route routes[] = {
         // Step onto the slab at the chasm's near end, ride it over, step off at the far end.
-        {"STAGE05.PRJ", "2550 RIGHT down\n2750 RIGHT up\n3950 RIGHT down\n4400 RIGHT up\n", 300, 1160, 511, 0, 0},
+        {"STAGE05.PRJ", "2550 RIGHT down\n2750 RIGHT up\n3950 RIGHT down\n4400 RIGHT up\n", 300,
+         1160, 511, 0, 0},
         // Jump onto the strong spring, steer over the cliff's edge, take the power-up on top.
-        {"STAGE06.PRJ", "4000 RIGHT down\n4000 CONTROL down\n4100 CONTROL up\n4300 RIGHT up\n4500 RIGHT down\n"
-                        "5200 RIGHT up\n",
+        {"STAGE06.PRJ",
+         "4000 RIGHT down\n4000 CONTROL down\n4100 CONTROL up\n4300 RIGHT up\n4500 RIGHT down\n"
+         "5200 RIGHT up\n",
          340, 1540, 16 * 18 - 1, 1, 0},
         // Walk onto the lift at the bottom, ride it up, step onto the high ground; on the way
         // the script creates the hedgehogs, which would leave at once if placed by the map.
-        {"STAGE04.PRJ", "3250 RIGHT down\n3600 RIGHT up\n5150 RIGHT down\n5600 RIGHT up\n", 360, 1410, 16 * 21 - 1, 0,
-         55},
+        {"STAGE04.PRJ", "3250 RIGHT down\n3600 RIGHT up\n5150 RIGHT down\n5600 RIGHT up\n", 360,
+         1410, 16 * 21 - 1, 0, 55},
     };
     for (const Route& r : routes) {
         SCOPED_TRACE(r.project);

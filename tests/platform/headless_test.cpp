@@ -1,6 +1,7 @@
+#include "platform/headless/headless.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless.h"
 #include "platform/platform.h"
 
 namespace {
@@ -9,7 +10,7 @@ constexpr uint16_t kDown = 0x8000;
 constexpr uint16_t kPressed = 0x0001;
 
 class Headless : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::Options options;
         options.headless = true;
@@ -65,12 +66,13 @@ TEST_F(Headless, VsyncPresentWaitsForTheNextSixtiethOnlyWhenEarly) {
 }
 
 TEST_F(Headless, ScriptedKeysApplyAtTheirTimeWithThePressedBit) {
-    load("# a jump\n"
-         "100 CONTROL down\n"
-         "\n"
-         "250 control UP   # case does not matter\n"
-         "300 SPACE down\n"
-         "300 SPACE up\n");
+    load(
+        "# a jump\n"
+        "100 CONTROL down\n"
+        "\n"
+        "250 control UP   # case does not matter\n"
+        "300 SPACE down\n"
+        "300 SPACE up\n");
     EXPECT_EQ(key(platform::VkControl), 0);
 
     platform::headless::setNow(99999);
@@ -90,10 +92,11 @@ TEST_F(Headless, ScriptedKeysApplyAtTheirTimeWithThePressedBit) {
 }
 
 TEST_F(Headless, KeysPostTheWindowMessagesAndTheLeftWindowsKeyIsSwallowed) {
-    load("10 LWIN down\n"
-         "10 UP down\n"
-         "20 MENU down\n"
-         "20 CONTROL down\n");
+    load(
+        "10 LWIN down\n"
+        "10 UP down\n"
+        "20 MENU down\n"
+        "20 CONTROL down\n");
     platform::headless::setNow(10000);
     ASSERT_EQ(platform::peekMessage(), 1);
     EXPECT_EQ(key(platform::VkLWin), 0);

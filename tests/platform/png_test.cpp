@@ -53,13 +53,10 @@ TEST(Viewport, WholeMultiplesWhereTheWindowAllowsElseAspectKept) {
         platform::ViewportRect expected;
     };
     const Case cases[] = {
-        {640, 480, {0, 0, 640, 480}},
-        {1920, 1080, {320, 60, 1280, 960}},
-        {1280, 1024, {0, 32, 1280, 960}},
-        {2000, 960, {360, 0, 1280, 960}},
-        {600, 400, {33, 0, 533, 400}},   // too small: fit, keep 4:3
-        {320, 480, {0, 120, 320, 240}},
-        {0, 480, {0, 0, 0, 0}},
+        {640, 480, {0, 0, 640, 480}},     {1920, 1080, {320, 60, 1280, 960}},
+        {1280, 1024, {0, 32, 1280, 960}}, {2000, 960, {360, 0, 1280, 960}},
+        {600, 400, {33, 0, 533, 400}},  // too small: fit, keep 4:3
+        {320, 480, {0, 120, 320, 240}},   {0, 480, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         platform::ViewportRect r = platform::fitFrame(c.windowWidth, c.windowHeight, 640, 480);

@@ -12,7 +12,7 @@
 namespace {
 
 class SdlBackend : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         // The software renderer: no GL driver to load (and no leaks of its own to report).

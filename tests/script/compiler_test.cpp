@@ -1,3 +1,5 @@
+#include "script/compiler.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "script/compiler.h"
 #include "script/keywords.h"
 #include "script_text.h"
 
@@ -25,10 +26,14 @@ struct CompileVector {
 
 const char* messageOf(ErrorKind kind) {
     switch (kind) {
-        case VariableError: return kVariableErrorMessage;
-        case GrammarError: return kGrammarErrorMessage;
-        case FormatError: return kFormatErrorMessage;
-        default: return nullptr;
+        case VariableError:
+            return kVariableErrorMessage;
+        case GrammarError:
+            return kGrammarErrorMessage;
+        case FormatError:
+            return kFormatErrorMessage;
+        default:
+            return nullptr;
     }
 }
 
@@ -53,54 +58,103 @@ const CompileVector kVectors[] = {
     {"text_after_the_last_crlf_is_not_stored", "수동모드\r\n자동모드", 1, {1}},
     {"blank_and_quote_only_lines_are_dropped", " \t \r\n\"\"\r\n\r\n수동모드\r\n", 1, {1}},
     {"spaces_inside_keywords_and_operands",
-     "말 하 기 ( \"A B\" , C )\r\n", 1, {3, 4, 0, 2, 4}, {"A B", "C"}},
-    {"separators_inside_quotes_still_split", "말하기(\"A,B\",C)\r\n", 1, {3, 2, 0, 2, 2},
+     "말 하 기 ( \"A B\" , C )\r\n",
+     1,
+     {3, 4, 0, 2, 4},
+     {"A B", "C"}},
+    {"separators_inside_quotes_still_split",
+     "말하기(\"A,B\",C)\r\n",
+     1,
+     {3, 2, 0, 2, 2},
      {"A", "B"}},
     {"final_lf_token_is_empty_text", "말하기(A\r\n", 1, {3, 2, 0, 1, 2}, {"A", ""}},
-    {"quote_flag_survives_the_line_end", "말하기(\"A\r\n수동 모드\r\n", 0, {3, 2, 0, 1, 2},
-     {"A", ""}, GrammarError, "수동 모드"},
+    {"quote_flag_survives_the_line_end",
+     "말하기(\"A\r\n수동 모드\r\n",
+     0,
+     {3, 2, 0, 1, 2},
+     {"A", ""},
+     GrammarError,
+     "수동 모드"},
     {"literal_zero", "지연(0)\r\n", 1, {4, 1000}},
     {"literal_minus_one", "지연(-1)\r\n", 1, {4, 999}},
     {"digits_then_letters", "지연(12ab)\r\n", 1, {4, 1012}},
     {"undeclared_name_is_literal_zero", "지연(abc)\r\n", 1, {4, 1000}},
     {"literal_minus_thousand_names_variable_zero", "지연(-1000)\r\n", 1, {4, 0}},
-    {"literal_below_minus_thousand_is_rejected", "수동모드\r\n지연(-1001)\r\n", 0, {1, 4}, {},
-     FormatError, "지연(-1001)"},
+    {"literal_below_minus_thousand_is_rejected",
+     "수동모드\r\n지연(-1001)\r\n",
+     0,
+     {1, 4},
+     {},
+     FormatError,
+     "지연(-1001)"},
     {"variable_named_five_wins_over_the_number", "변수5\r\n지연(5)\r\n", 1, {4, 0}},
     {"declaration_list_stops_at_line_end", "변수a,b\r\n대입(b,a)\r\n", 1, {27, 1, 0}},
-    {"duplicate_label_jumps_to_the_first", "@a\r\n수동모드\r\n@A\r\n가기a\r\n반복A\r\n", 1,
+    {"duplicate_label_jumps_to_the_first",
+     "@a\r\n수동모드\r\n@A\r\n가기a\r\n반복A\r\n",
+     1,
      {1, 24, 0, 34, 0}},
-    {"label_on_the_last_line_is_code_length", "가기end\r\n수동모드\r\n@end\r\n", 1,
-     {24, 3, 1}},
+    {"label_on_the_last_line_is_code_length", "가기end\r\n수동모드\r\n@end\r\n", 1, {24, 3, 1}},
     {"unknown_label_is_rejected", "가기nowhere\r\n", 0, {24}, {}, FormatError, "가기nowhere"},
-    {"unmatched_compare_keeps_slot_zero", "변수v\r\n비교하기(v,<,5)\r\n수동모드\r\n", 1,
+    {"unmatched_compare_keeps_slot_zero",
+     "변수v\r\n비교하기(v,<,5)\r\n수동모드\r\n",
+     1,
      {20, 0, -1, 5, 0, 1}},
     {"nested_compares_close_inner_first",
-     "변수v\r\n비교하기(v,=,1)\r\n비교하기(v,>,2)\r\n수동모드\r\n비교끝\r\n비교끝\r\n", 1,
+     "변수v\r\n비교하기(v,=,1)\r\n비교하기(v,>,2)\r\n수동모드\r\n비교끝\r\n비교끝\r\n",
+     1,
      {20, 0, 0, 1, 12, 20, 0, 1, 2, 11, 1, 21, 21}},
     {"extra_compare_end_moves_the_outermost_slot",
-     "변수v\r\n비교하기(v,=,1)\r\n비교끝\r\n비교끝\r\n", 1, {20, 0, 0, 1, 6, 21, 21}},
-    {"compare_end_with_nothing_ever_opened", "수동모드\r\n비교끝\r\n", 0, {1, 21}, {},
-     FormatError, "비교끝"},
-    {"lower_case_words_match", "변수k\r\n키검사(k,enter)\r\n배틀모드(true)\r\n소리(1,off)\r\n",
-     1, {46, 0, 7, 47, 1, 33, 1001, 2}},
+     "변수v\r\n비교하기(v,=,1)\r\n비교끝\r\n비교끝\r\n",
+     1,
+     {20, 0, 0, 1, 6, 21, 21}},
+    {"compare_end_with_nothing_ever_opened",
+     "수동모드\r\n비교끝\r\n",
+     0,
+     {1, 21},
+     {},
+     FormatError,
+     "비교끝"},
+    {"lower_case_words_match",
+     "변수k\r\n키검사(k,enter)\r\n배틀모드(true)\r\n소리(1,off)\r\n",
+     1,
+     {46, 0, 7, 47, 1, 33, 1001, 2}},
     {"every_word_kind",
      "변수k\r\n정보읽기(k,3,DEATH)\r\n키검사(k,CONTROL)\r\n소리(2,TRUE)\r\n동작(0,1,FALSE)\r\n",
-     1, {39, 0, 1003, 4, 46, 0, 5, 33, 1002, 1, 7, 1000, 1001, 0}},
-    {"three_way_flag_and_minus_one_operands", "오브젝트(0,-1,-1,-1,-1,-1,-1,X)\r\n", 1,
+     1,
+     {39, 0, 1003, 4, 46, 0, 5, 33, 1002, 1, 7, 1000, 1001, 0}},
+    {"three_way_flag_and_minus_one_operands",
+     "오브젝트(0,-1,-1,-1,-1,-1,-1,X)\r\n",
+     1,
      {12, 1000, 999, 999, 999, 999, 999, 999, -1}},
-    {"number_operand_has_no_offset_or_lookup", "변수n\r\n가로이동(n,n,7)\r\n", 1,
-     {5, 0, 0, 1007}},
-    {"unmatched_word_is_rejected", "배틀모드(MAYBE)\r\n", 0, {47}, {}, FormatError,
+    {"number_operand_has_no_offset_or_lookup", "변수n\r\n가로이동(n,n,7)\r\n", 1, {5, 0, 0, 1007}},
+    {"unmatched_word_is_rejected",
+     "배틀모드(MAYBE)\r\n",
+     0,
+     {47},
+     {},
+     FormatError,
      "배틀모드(MAYBE)"},
-    {"undeclared_variable_operand", "수동모드\r\n덧셈(x,1)\r\n자동모드\r\n", 0, {1, 25, 1001}, {},
-     FormatError, "덧셈(x,1)"},
-    {"comment_line_is_a_grammar_error", "수동모드\r\n-- 주석\r\n자동모드\r\n", 0, {1}, {},
-     GrammarError, "--주석"},
+    {"undeclared_variable_operand",
+     "수동모드\r\n덧셈(x,1)\r\n자동모드\r\n",
+     0,
+     {1, 25, 1001},
+     {},
+     FormatError,
+     "덧셈(x,1)"},
+    {"comment_line_is_a_grammar_error",
+     "수동모드\r\n-- 주석\r\n자동모드\r\n",
+     0,
+     {1},
+     {},
+     GrammarError,
+     "--주석"},
     {"bare_lf_inside_a_line", "수동모드\n자동모드\r\n", 1, {1}},
     {"commands_without_operands_ignore_the_rest", "종료 지금\r\n나가기()\r\n", 1, {50, 51}},
-    {"strings_pool_in_line_order", "메뉴(하나)\r\n프로젝트(STAGE02.PRJ)\r\n", 1,
-     {22, 5, 0, 31, 12, 5}, {"하나", "STAGE02.PRJ"}},
+    {"strings_pool_in_line_order",
+     "메뉴(하나)\r\n프로젝트(STAGE02.PRJ)\r\n",
+     1,
+     {22, 5, 0, 31, 12, 5},
+     {"하나", "STAGE02.PRJ"}},
 };
 
 class CompileVectors : public ::testing::TestWithParam<CompileVector> {};
@@ -124,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(Script, CompileVectors, ::testing::ValuesIn(kVectors),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Compiler, SpacedAndTightLinesCompileAlike) {
-    compileFresh("변수 a , b\r\n비 교 하 기 ( a , > , 3 )\r\n덧 셈 ( b , 2 )\r\n비교끝\r\n", nullptr);
+    compileFresh("변수 a , b\r\n비 교 하 기 ( a , > , 3 )\r\n덧 셈 ( b , 2 )\r\n비교끝\r\n",
+                 nullptr);
     const std::vector<int32_t> spaced = compiledCode();
     compileFresh("변수a,b\r\n비교하기(a,>,3)\r\n덧셈(b,2)\r\n비교끝\r\n", nullptr);
     EXPECT_EQ(compiledCode(), spaced);
@@ -197,9 +252,9 @@ TEST(Compiler, CapacityOverflowsAreFormatErrors) {
 
     // Lines past a refused one still declare and define labels, as they do past any format
     // error: a jump over a long line, or a variable declared below it, is not blamed for it.
-    EXPECT_EQ(compileFresh("가기skip\r\n대입(late,1)\r\n" + longLine + "@skip\r\n변수late\r\n",
-                           &listing),
-              0);
+    EXPECT_EQ(
+        compileFresh("가기skip\r\n대입(late,1)\r\n" + longLine + "@skip\r\n변수late\r\n", &listing),
+        0);
     EXPECT_EQ(compiledCode(), (std::vector<int32_t>{24, 5, 27, 0, 1001}));
     EXPECT_EQ(listing.error.sourceLine, 3);
 

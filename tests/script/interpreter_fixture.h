@@ -10,14 +10,14 @@
 #include "platform/platform.h"
 #include "render/layers.h"
 #include "script/interpreter.h"
-#include "script_text.h"
 #include "script/keys.h"
+#include "script_text.h"
 #include "shell/engine_state.h"
 #include "world/camera.h"
 #include "world/objects.h"
 
 class InterpreterTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::Options options;
         options.headless = true;

@@ -215,8 +215,11 @@ TEST_F(InterpreterTest, KeyWordsFollowTheScriptOrder) {
     const struct {
         const char* word;
         const char* key;
-    } cases[] = {{"DOWN", "DOWN"},      {"RIGHT", "RIGHT"}, {"CONTROL", "CONTROL"},
-                 {"ALT", "MENU"},       {"ENTER", "RETURN"}};
+    } cases[] = {{"DOWN", "DOWN"},
+                 {"RIGHT", "RIGHT"},
+                 {"CONTROL", "CONTROL"},
+                 {"ALT", "MENU"},
+                 {"ENTER", "RETURN"}};
     for (const auto& c : cases) {
         load(std::string("변수k\r\n키검사(k,") + c.word + ")\r\n");
         press(c.key);
@@ -230,7 +233,7 @@ TEST_F(InterpreterTest, RandomNumbersComeFromTheSharedGenerator) {
     resetRandomGenerator();
     pass();
     EXPECT_EQ(var("a"), 0);
-    EXPECT_EQ(var("b"), 5);      // 18467 * 10 / 32768
+    EXPECT_EQ(var("b"), 5);     // 18467 * 10 / 32768
     EXPECT_EQ(var("c"), 6334);  // the third value itself
     for (int i = 0; i < 200; ++i) {
         scriptState.pc = 0;
@@ -242,8 +245,10 @@ TEST_F(InterpreterTest, RandomNumbersComeFromTheSharedGenerator) {
 }
 
 TEST_F(InterpreterTest, FaceKillCountAndGlobalVariables) {
-    load("변수k,g\r\n얼굴(4,5,6)\r\n죽인개수(k)\r\n전역변수쓰기(7,-1)\r\n전역변수쓰기(8,k)\r\n"
-         "전역변수읽기(g,8)\r\n전역변수쓰기(1000,3)\r\n전역변수쓰기(-1,3)\r\n전역변수읽기(k,1000)\r\n");
+    load(
+        "변수k,g\r\n얼굴(4,5,6)\r\n죽인개수(k)\r\n전역변수쓰기(7,-1)\r\n전역변수쓰기(8,k)\r\n"
+        "전역변수읽기(g,8)\r\n전역변수쓰기(1000,3)\r\n전역변수쓰기(-1,3)\r\n전역변수읽기(k,1000)"
+        "\r\n");
     scriptState.killCount = 12;
     pass();
     EXPECT_EQ(scriptState.faceSet, 4);

@@ -14,8 +14,8 @@
 #include "render/layers.h"
 #include "script/compiler.h"
 #include "script/interpreter.h"
-#include "script/project.h"
 #include "script/keys.h"
+#include "script/project.h"
 #include "shell/engine_state.h"
 #include "support/project_builder.h"
 #include "support/support.h"
@@ -27,7 +27,7 @@
 namespace testsupport {
 
 class ProjectTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::Options options;
         options.headless = true;

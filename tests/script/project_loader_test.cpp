@@ -146,8 +146,8 @@ TEST_F(ProjectLoaderTest, ShortFilesAndOversizedCountsLoadWhatComesBeforeTheCut)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ProjectFileContents contents;
-        EXPECT_EQ(parseProjectFile(c.file, contents), std::string(c.what) == "whole" ||
-                                                          std::string(c.what) == "no palette");
+        EXPECT_EQ(parseProjectFile(c.file, contents),
+                  std::string(c.what) == "whole" || std::string(c.what) == "no palette");
         EXPECT_EQ(contents.objectCount, c.objects);
         EXPECT_EQ(contents.scriptLength, c.scriptLength);
         EXPECT_EQ(contents.hasTerrainLayer, c.terrain);

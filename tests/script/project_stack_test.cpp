@@ -5,8 +5,8 @@
 #include "assets/asset_fixtures.h"
 #include "audio/audio_fixtures.h"
 #include "render/text.h"
-#include "shell/driver.h"
 #include "script/project_fixture.h"
+#include "shell/driver.h"
 
 namespace testsupport {
 namespace {
@@ -23,8 +23,8 @@ TEST_F(ProjectStackTest, ACallAndReturnRestoresCameraObjectsPlayerAndPositionBut
     ASSERT_EQ(loadProject("CALLER.PRJ"), 1);
     soundBank.soundAvailable = 1;
     const std::string wave = audiofixture::wave16(1, 22050, {0, 100, -100, 0});
-    soundBank.stageSounds[3] = createSoundObjectFromMemory(audiofixture::bytes(wave),
-                                                           wave.size(), 1);
+    soundBank.stageSounds[3] =
+        createSoundObjectFromMemory(audiofixture::bytes(wave), wave.size(), 1);
     ASSERT_NE(soundBank.stageSounds[3], nullptr);
 
     passes(1);  // reaches the call, which acts on the next pass

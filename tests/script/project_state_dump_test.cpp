@@ -37,7 +37,8 @@ TEST_F(StateDumpTest, TheDumpShowsVariablesGlobalsCameraAndTheLiveObjects) {
         "{\"kind\":300,",
         "\"removeFlag\":0}],\"player\":{\"weapon\":2,\"jumpCount\":0}}",
     };
-    for (const char* part : parts) EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
+    for (const char* part : parts)
+        EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
     EXPECT_EQ(json.find("\"kind\":99"), std::string::npos);
 
     const std::string path = data_.file("state.json");

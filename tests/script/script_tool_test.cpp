@@ -29,8 +29,8 @@ TEST(ScriptTool, CompileJsonShowsTheWholeProgram) {
 TEST(ScriptTool, Utf8SourcesGetCrLfLineEndsAndErrorsReachTheJson) {
     TempDir dir;
     writeFile(dir.file("s.txt"), "수동모드\n변수 x\n덧셈(y,1)\n");
-    const auto r = run({toolBinary(), "script", "compile", dir.file("s.txt"), "--encoding",
-                        "utf8", "--json"});
+    const auto r =
+        run({toolBinary(), "script", "compile", dir.file("s.txt"), "--encoding", "utf8", "--json"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out,
               "{\"result\":0,\"codeLength\":3,\"code\":[1,25,1001],\"strings\":[],"
@@ -60,9 +60,9 @@ TEST(ScriptTool, CheckReportsFileAndSourceLine) {
 
     r = run({toolBinary(), "script", "check", dir.file("good.txt"), dir.file("bad.txt")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find(dir.file("bad.txt") +
-                         ":4: 에러:문법에 맞지 않는 명령어가 포함되어 있습니다."),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find(dir.file("bad.txt") + ":4: 에러:문법에 맞지 않는 명령어가 포함되어 있습니다."),
+        std::string::npos)
         << r.err;
     EXPECT_EQ(r.err.find("good.txt"), std::string::npos) << r.err;
 }

@@ -8,7 +8,7 @@ namespace testsupport {
 namespace {
 
 class WorldCommandsTest : public ProjectTest {
-protected:
+  protected:
     // Loads a project with the given records whose script declares `a` and `b` and then runs
     // `body`.
     void scene(const std::string& body, std::vector<RecordBytes> records = {}) {
@@ -139,10 +139,11 @@ TEST_F(WorldCommandsTest, JumpStartsOnlyFromTheGround) {
 TEST_F(WorldCommandsTest, CreatedObjectsAreAppendedAndTheQueriesReadThem) {
     RecordBytes hurt = at(12.9, -7.5);
     hurt.setInt(rec::attribute, 2).setInt(rec::touching, 1).setDouble(rec::airborne, 1.0);
-    scene("생성(300, 40, 50, 2, 1, TRUE)\n정보읽기(a, 2, TYPE)\n정보읽기(b, 1, DEATH)\n"
-          "변수 c, d, e, f, g\n정보읽기(c, 0, DEATH)\n정보읽기(d, 1, JUMP)\n"
-          "가로좌표(e, 1)\n세로좌표(f, 1)\n충돌(g, c, 1)\n",
-          {at(0), hurt});
+    scene(
+        "생성(300, 40, 50, 2, 1, TRUE)\n정보읽기(a, 2, TYPE)\n정보읽기(b, 1, DEATH)\n"
+        "변수 c, d, e, f, g\n정보읽기(c, 0, DEATH)\n정보읽기(d, 1, JUMP)\n"
+        "가로좌표(e, 1)\n세로좌표(f, 1)\n충돌(g, c, 1)\n",
+        {at(0), hurt});
     passes(1);
     ASSERT_EQ(objects.count, 3);
     const ObjectRecord& made = objects.records[2];
@@ -171,9 +172,10 @@ TEST_F(WorldCommandsTest, CreationIntoAFullTableIsRefusedAndTheScriptGoesOn) {
 }
 
 TEST_F(WorldCommandsTest, FollowingPutsTheCameraAtOnceAndMinusOneStopsIt) {
-    scene("따라가기(1, 100, 50)\n변수 c, d\n화면가로좌표(c)\n화면세로좌표(d)\n"
-          "따라가기(-1, 5, 5)\n카메라(-1, 20)\n",
-          {at(0), at(400.7, 330.2)});
+    scene(
+        "따라가기(1, 100, 50)\n변수 c, d\n화면가로좌표(c)\n화면세로좌표(d)\n"
+        "따라가기(-1, 5, 5)\n카메라(-1, 20)\n",
+        {at(0), at(400.7, 330.2)});
     passes(1);
     EXPECT_EQ(variable("c"), 300);
     EXPECT_EQ(variable("d"), 280);
@@ -184,9 +186,10 @@ TEST_F(WorldCommandsTest, FollowingPutsTheCameraAtOnceAndMinusOneStopsIt) {
 }
 
 TEST_F(WorldCommandsTest, SettingsCommandsStoreTheirValues) {
-    scene("지형(1)\n스크롤영역(10, 20, 600, 400)\n플레이어(1)\n숨기기(0)\n바꾸기(1, TRUE)\n"
-          "동작(1, 4, TRUE)\n동작(0, 2, FALSE)\n멈춤(1)\n",
-          {at(0), placedRecord(1, 0, 0, 0, 0, 3)});
+    scene(
+        "지형(1)\n스크롤영역(10, 20, 600, 400)\n플레이어(1)\n숨기기(0)\n바꾸기(1, TRUE)\n"
+        "동작(1, 4, TRUE)\n동작(0, 2, FALSE)\n멈춤(1)\n",
+        {at(0), placedRecord(1, 0, 0, 0, 0, 3)});
     passes(1);
     EXPECT_EQ(terrainLayer, 1);
     const int32_t area[4] = {10, 20, 600, 400};
@@ -204,12 +207,25 @@ TEST_F(WorldCommandsTest, SettingsCommandsStoreTheirValues) {
 // Every object command given an index outside the table, and the sound commands given slot
 // 50, do nothing, and the script carries on with the next instruction in the same pass.
 TEST_F(WorldCommandsTest, OperandsOutsideTheTablesMakeTheCommandDoNothing) {
-    const char* commands[] = {
-        "가로이동(2, 100, 10)", "세로이동(-1, 100, 10)", "동작(2, 4, TRUE)", "멈춤(2)",
-        "따라가기(2, 0, 0)", "오브젝트(-1, 7, 7, 7, 7, 7, 7, TRUE)", "바꾸기(2, TRUE)",
-        "보이기(2)", "숨기기(2)", "충돌(a, b, 2)", "가로좌표(a, 2)", "세로좌표(a, 2)",
-        "플레이어(2)", "자동이동(2, 0, 5)", "정보읽기(a, 2, TYPE)", "점프(2)",
-        "소리(50, TRUE)", "소리등록(50, X.WAV, 1)", "소리(b, FALSE)"};
+    const char* commands[] = {"가로이동(2, 100, 10)",
+                              "세로이동(-1, 100, 10)",
+                              "동작(2, 4, TRUE)",
+                              "멈춤(2)",
+                              "따라가기(2, 0, 0)",
+                              "오브젝트(-1, 7, 7, 7, 7, 7, 7, TRUE)",
+                              "바꾸기(2, TRUE)",
+                              "보이기(2)",
+                              "숨기기(2)",
+                              "충돌(a, b, 2)",
+                              "가로좌표(a, 2)",
+                              "세로좌표(a, 2)",
+                              "플레이어(2)",
+                              "자동이동(2, 0, 5)",
+                              "정보읽기(a, 2, TYPE)",
+                              "점프(2)",
+                              "소리(50, TRUE)",
+                              "소리등록(50, X.WAV, 1)",
+                              "소리(b, FALSE)"};
     for (const char* command : commands) {
         SCOPED_TRACE(command);
         resetAll();

@@ -19,10 +19,9 @@
 #include "render/layers.h"
 #include "script/compiler.h"
 #include "script/interpreter.h"
+#include "script/keys.h"
 #include "script/project.h"
 #include "script/project_fixture.h"
-#include "script/keys.h"
-#include "world/progress.h"
 #include "shell/settings.h"
 #include "shell/window.h"
 #include "support/project_builder.h"
@@ -30,6 +29,7 @@
 #include "world/camera.h"
 #include "world/objects.h"
 #include "world/player.h"
+#include "world/progress.h"
 
 namespace {
 

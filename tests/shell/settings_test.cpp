@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "world/progress.h"
 #include "support/support.h"
+#include "world/progress.h"
 
 namespace {
 

@@ -42,9 +42,9 @@ namespace rec {
 constexpr int kind = 0, spriteSet = 4, frame = 8, x = 16, y = 24, boxLeft = 40, rangeLeft = 56,
               rangeTop = 60, rangeRight = 64, rangeBottom = 68, action = 72, step = 76,
               animTimer = 80, stateTimer = 88, airborne = 96, verticalSpeed = 104, energy = 112,
-              mode = 120, attribute = 124, param = 128, moveX = 132, visible = 136,
-              hitState = 140, removeFlag = 144, counter = 148, aux = 152, lifeTimer = 176,
-              contactDamage = 184, facing = 192, touching = 196, animMode = 244;
+              mode = 120, attribute = 124, param = 128, moveX = 132, visible = 136, hitState = 140,
+              removeFlag = 144, counter = 148, aux = 152, lifeTimer = 176, contactDamage = 184,
+              facing = 192, touching = 196, animMode = 244;
 }
 
 // A record as an author would place it: kind, sprite set, position, action, step, facing;

@@ -15,7 +15,8 @@
 namespace testsupport {
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "plombira-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "plombira-test-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
     path_ = made ? made : "";
 }
@@ -39,7 +40,9 @@ std::string readFile(const std::string& path) {
     return ss.str();
 }
 
-bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
+bool fileExists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
 
 namespace {
 std::string drain(int fd) {
@@ -98,8 +101,14 @@ double jsonNumber(const std::string& json, const std::string& key, size_t from) 
     return std::stod(json.substr(at + key.size() + 3));
 }
 
-std::string gameBinary() { return std::string(PLOMBIRA_BINARY_DIR) + "/plombira"; }
-std::string toolBinary() { return std::string(PLOMBIRA_BINARY_DIR) + "/plombira-tool"; }
-std::string sourceDir() { return PLOMBIRA_SOURCE_DIR; }
+std::string gameBinary() {
+    return std::string(PLOMBIRA_BINARY_DIR) + "/plombira";
+}
+std::string toolBinary() {
+    return std::string(PLOMBIRA_BINARY_DIR) + "/plombira-tool";
+}
+std::string sourceDir() {
+    return PLOMBIRA_SOURCE_DIR;
+}
 
 }  // namespace testsupport

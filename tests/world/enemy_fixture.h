@@ -3,6 +3,7 @@
 // with 8 actions of 4 steps of 16 x 16 frames and set 1 with the effects.
 #pragma once
 
+#include "world/update.h"
 #include "world_fixture.h"
 
 namespace worldtest {

@@ -1,11 +1,10 @@
-#include "world/kinds/shooters.h"
-
 #include <cmath>
 
+#include "enemy_fixture.h"
 #include "world/collision.h"
 #include "world/kinds/behaviours.h"
+#include "world/kinds/shooters.h"
 #include "world/update.h"
-#include "enemy_fixture.h"
 
 using namespace worldtest;
 
@@ -32,7 +31,6 @@ class ShootersTest : public EnemyStageTest {
         }
         return -1;
     }
-
 };
 
 TEST_F(ShootersTest, ShooterWaitsEightyPassesNearThePlayerThenFiresAnAimedShot) {
@@ -99,7 +97,7 @@ TEST_F(ShootersTest, ShotsFlyTheirCourseForAHundredPasses) {
         int32_t kind, heading, facing;
         double dx, dy;  // per pass
     } cases[] = {
-        {kKindAimedShot, 90, 0, 2, 0},      {kKindAimedShot, 180, 0, 0, 2},
+        {kKindAimedShot, 90, 0, 2, 0},       {kKindAimedShot, 180, 0, 0, 2},
         {kKindFastAimedShot, 270, 0, -6, 0}, {kKindFastAimedShot, 0, 1, 0, -6},
         {kKindStraightShot, 90, 0, 6, 0},    {kKindStraightShot, 90, 1, -6, 0},
     };
@@ -401,9 +399,9 @@ TEST_F(ShootersTest, AFullTableRefusesWhatTheyReleaseAndTheyCarryOn) {
         double animTimer, airborne;
         int32_t modeAfter, removed;
     } cases[] = {
-        {kKindShooter, 1, 0, 9, 0, 0, 0},   {kKindThrower, 1, 0, 9, 0, 0, 0},
-        {kKindBoss, 1, 0, 4, 0, 0, 0},      {kKindBoss, 2, 0, 4, 0, 0, 0},
-        {kKindBomber, 0, 79, 0, 0, 0, 0},   {kKindThrown, 0, 0, 0, 0, 0, 1},
+        {kKindShooter, 1, 0, 9, 0, 0, 0}, {kKindThrower, 1, 0, 9, 0, 0, 0},
+        {kKindBoss, 1, 0, 4, 0, 0, 0},    {kKindBoss, 2, 0, 4, 0, 0, 0},
+        {kKindBomber, 0, 79, 0, 0, 0, 0}, {kKindThrown, 0, 0, 0, 0, 0, 1},
     };
     for (const Case& c : cases) {
         objects.count = 1;
@@ -430,8 +428,8 @@ TEST_F(ShootersTest, HitShootersRecoilAndTheThrowerAndBombIgnoreIt) {
         KindBehaviour run;
         bool recoils;
     } cases[] = {
-        {kKindShooter, shooter, true}, {kKindBomber, bomber, true},
-        {kKindDasher, dasher, true},   {kKindBoss, boss, true},
+        {kKindShooter, shooter, true},  {kKindBomber, bomber, true},
+        {kKindDasher, dasher, true},    {kKindBoss, boss, true},
         {kKindThrower, thrower, false}, {kKindBomb, droppedBomb, false},
     };
     for (const Case& c : cases) {

@@ -1,11 +1,10 @@
-#include "world/kinds/walkers.h"
-
 #include <algorithm>
 
+#include "enemy_fixture.h"
 #include "world/collision.h"
 #include "world/kinds/behaviours.h"
+#include "world/kinds/walkers.h"
 #include "world/update.h"
-#include "enemy_fixture.h"
 
 using namespace worldtest;
 
@@ -19,12 +18,11 @@ TEST_F(WalkersTest, PatrollersTurnAtTheirRange) {
         double x;
         int32_t facingBefore, facingAfter;
     } cases[] = {
-        {kKindPatrolWalker, 100, 300, 100, 1, 0},     // at the left end: right
-        {kKindPatrolWalker, 100, 300, 300, 0, 1},     // at the right end: left
-        {kKindPatrolWalker, 100, 300, 200, 1, 1},     // inside: unchanged
-        {kKindPatrolWalker, 300, 100, 200, 0, 1},     // crossed range: the second test wins
-        {kKindFlyingPatroller, 100, 300, 99, 1, 0},
-        {kKindFlyingPatroller, 100, 300, 301, 0, 1},
+        {kKindPatrolWalker, 100, 300, 100, 1, 0},  // at the left end: right
+        {kKindPatrolWalker, 100, 300, 300, 0, 1},  // at the right end: left
+        {kKindPatrolWalker, 100, 300, 200, 1, 1},  // inside: unchanged
+        {kKindPatrolWalker, 300, 100, 200, 0, 1},  // crossed range: the second test wins
+        {kKindFlyingPatroller, 100, 300, 99, 1, 0},  {kKindFlyingPatroller, 100, 300, 301, 0, 1},
         {kKindFlyingPatroller, 300, 100, 200, 0, 1},
     };
     for (const Case& c : cases) {
@@ -129,8 +127,8 @@ TEST_F(WalkersTest, HopperShowsFourJumpFramesAndDrawsOnlyOnTheGroundFrame) {
         int32_t stepBefore, step, moveX;
     } cases[] = {
         {0.0, 0, 1, 0, 0},  // on the ground: no draw, step 0
-        {1.0, 800, 2, 2, 2},     {1.0, 301, 1, 2, 2},  {1.0, 300, 1, 1, 2},
-        {1.0, -300, 1, 1, 2},    {1.0, -301, 2, 3, 2},
+        {1.0, 800, 2, 2, 2},  {1.0, 301, 1, 2, 2},  {1.0, 300, 1, 1, 2},
+        {1.0, -300, 1, 1, 2}, {1.0, -301, 2, 3, 2},
     };
     for (const Case& c : cases) {
         objects.count = 1;
@@ -418,11 +416,16 @@ TEST_F(WalkersTest, HitEnemiesRecoilInsteadOfMoving) {
         KindBehaviour run;
         bool recoils;
     } cases[] = {
-        {kKindPatrolWalker, patrolWalker, true}, {kKindJumpingWalker, jumpingWalker, true},
-        {kKindRandomJumper, randomJumper, true}, {kKindHopper, hoppingWalker, true},
-        {kKindBouncer, bouncer, true},           {kKindCloseAttacker, closeAttacker, true},
-        {kKindLedgeWalker, ledgeWalker, true},   {kKindFlyingPatroller, flyingPatroller, true},
-        {kKindOscillator, oscillator, true},     {kKindTrap, trap, false},
+        {kKindPatrolWalker, patrolWalker, true},
+        {kKindJumpingWalker, jumpingWalker, true},
+        {kKindRandomJumper, randomJumper, true},
+        {kKindHopper, hoppingWalker, true},
+        {kKindBouncer, bouncer, true},
+        {kKindCloseAttacker, closeAttacker, true},
+        {kKindLedgeWalker, ledgeWalker, true},
+        {kKindFlyingPatroller, flyingPatroller, true},
+        {kKindOscillator, oscillator, true},
+        {kKindTrap, trap, false},
         {kKindConstantBouncer, constantBouncer, false},
     };
     for (const Case& c : cases) {

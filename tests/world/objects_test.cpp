@@ -1,8 +1,8 @@
+#include "world/objects.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include "world/objects.h"
 
 namespace {
 
@@ -42,8 +42,8 @@ TEST(ObjectTable, SpawnWritesAFreshRecordAndAppends) {
     // The two padding words keep the slot's old bytes; everything else is zero.
     EXPECT_EQ(wordAt(*r, 12), 0x5A5A5A5A);
     EXPECT_EQ(wordAt(*r, 156), 0x5A5A5A5A);
-    for (size_t offset : {32, 36, 40, 44, 48, 52, 56, 60, 64, 68, 120, 124, 128, 132, 140, 144,
-                          148, 152, 196, 204, 208, 224, 240, 244}) {
+    for (size_t offset : {32,  36,  40,  44,  48,  52,  56,  60,  64,  68,  120, 124,
+                          128, 132, 140, 144, 148, 152, 196, 204, 208, 224, 240, 244}) {
         EXPECT_EQ(wordAt(*r, offset), 0) << "offset " << offset;
     }
     for (size_t offset : {80, 88, 96, 104, 160, 168, 176, 184}) {

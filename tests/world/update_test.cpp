@@ -139,7 +139,8 @@ TEST_F(UpdateTest, RangeRulesDecideTerrainMovementAndGravity) {
     struct Case {
         int32_t kind;
         bool walks, falls;
-    } cases[] = {{99, true, true}, {kKindInert, false, false}, {399, false, false}, {401, false, true}};
+    } cases[] = {
+        {99, true, true}, {kKindInert, false, false}, {399, false, false}, {401, false, true}};
     for (const Case& c : cases) {
         objects.count = 1;
         int32_t r = addObject(c.kind, 200, 100);

@@ -18,11 +18,11 @@
 #include "render/layers.h"
 #include "script/interpreter.h"
 #include "shell/engine_state.h"
-#include "world/progress.h"
 #include "world/camera.h"
 #include "world/movement.h"
 #include "world/objects.h"
 #include "world/player.h"
+#include "world/progress.h"
 #include "world/terrain.h"
 #include "world/weather.h"
 

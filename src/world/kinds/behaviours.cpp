@@ -57,4 +57,3 @@ KindBehaviour behaviourFor(int32_t kind) {
     }
     return nullptr;
 }
-

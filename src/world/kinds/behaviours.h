@@ -16,4 +16,3 @@ struct KindBehaviourEntry {
 
 // nullptr for a kind without an entry.
 KindBehaviour behaviourFor(int32_t kind);
-

@@ -3,13 +3,13 @@
 #include "assets/sprites.h"
 #include "assets/tiles.h"
 #include "audio/sound.h"
-#include "world/progress.h"
 #include "world/camera.h"
 #include "world/collision.h"
 #include "world/kinds/behaviours.h"
 #include "world/numeric.h"
 #include "world/objects.h"
 #include "world/player.h"
+#include "world/progress.h"
 #include "world/terrain.h"
 #include "world/update.h"
 
@@ -75,7 +75,7 @@ constexpr int32_t kItemEffectCount = sizeof kItemEffects / sizeof kItemEffects[0
 constexpr double kFullEnergy = 100.0;
 constexpr int32_t kTopPowerLevel = 4;
 constexpr int32_t kPowerUpCounter = 1350;
-constexpr double kAuraLift = 20.0;      // the aura hangs this far above the player's anchor
+constexpr double kAuraLift = 20.0;  // the aura hangs this far above the player's anchor
 
 void powerUp() {
     if (progress.powerLevel != kTopPowerLevel) progress.powerLevel += 1;

@@ -5,12 +5,12 @@
 #include "assets/tiles.h"
 #include "audio/sound.h"
 #include "common/random.h"
-#include "world/progress.h"
 #include "world/collision.h"
 #include "world/kinds/behaviours.h"
 #include "world/kinds/walkers.h"
 #include "world/numeric.h"
 #include "world/objects.h"
+#include "world/progress.h"
 #include "world/terrain.h"
 #include "world/update.h"
 
@@ -94,8 +94,8 @@ void releaseThrow(ObjectRecord& r) {
 void releaseBossShot(ObjectRecord& r) {
     if (r.mode == 1 || r.mode == 2) {
         const BossShot& release = kBossShots[r.mode - 1];
-        ObjectRecord* shot = spawnObject(objects, release.kind, r.x, r.y, r.spriteSet,
-                                         release.action, 0, r.facing);
+        ObjectRecord* shot =
+            spawnObject(objects, release.kind, r.x, r.y, r.spriteSet, release.action, 0, r.facing);
         if (shot && release.aimed) aimShot(*shot, r);
     }
     r.step = 0;
@@ -214,9 +214,9 @@ void droppedBomb(int32_t index) {
     r.x += ahead(r, kBombDrift);
     const int32_t tw = tileSet.tileWidth;
     const int32_t th = tileSet.tileHeight;
-    const bool inside = tw > 0 && th > 0 &&
-                        terrainAt(cellIndex(truncToInt32(r.x) / tw),
-                                  cellIndex(truncToInt32(r.y) / th)) != 0;
+    const bool inside =
+        tw > 0 && th > 0 &&
+        terrainAt(cellIndex(truncToInt32(r.x) / tw), cellIndex(truncToInt32(r.y) / th)) != 0;
     if (inside) {
         r.removeFlag = 1;
     } else {
@@ -290,8 +290,8 @@ void thrownObject(int32_t index) {
     // Landed, through the gravity step: it bursts where it came down.
     if (r.airborne == 0.0) {
         r.removeFlag = 1;
-        spawnObject(objects, kKindOneShotEffect, r.x, r.y, r.spriteSet,
-                    addSaturated(r.action, 1), 0, r.facing);
+        spawnObject(objects, kKindOneShotEffect, r.x, r.y, r.spriteSet, addSaturated(r.action, 1),
+                    0, r.facing);
         playFixedSound(kSoundExplosion);
     }
     r.x += ahead(r, kThrownDrift);

@@ -23,15 +23,15 @@ void walk(ObjectRecord& record);
 void turnAtRange(ObjectRecord& record);
 
 // One pass of each kind's behaviour for record `index`; rows of the kind table.
-void patrolWalker(int32_t index);        // 10
-void jumpingWalker(int32_t index);       // 11
-void randomJumper(int32_t index);        // 14
-void hoppingWalker(int32_t index);       // 15
-void bouncer(int32_t index);             // 16
-void trap(int32_t index);                // 20
-void closeAttacker(int32_t index);       // 30
-void constantBouncer(int32_t index);     // 40
-void ledgeWalker(int32_t index);         // 55
-void flyingPatroller(int32_t index);     // 100
-void oscillator(int32_t index);          // 102
-void spotJumper(int32_t index);          // 103
+void patrolWalker(int32_t index);     // 10
+void jumpingWalker(int32_t index);    // 11
+void randomJumper(int32_t index);     // 14
+void hoppingWalker(int32_t index);    // 15
+void bouncer(int32_t index);          // 16
+void trap(int32_t index);             // 20
+void closeAttacker(int32_t index);    // 30
+void constantBouncer(int32_t index);  // 40
+void ledgeWalker(int32_t index);      // 55
+void flyingPatroller(int32_t index);  // 100
+void oscillator(int32_t index);       // 102
+void spotJumper(int32_t index);       // 103
