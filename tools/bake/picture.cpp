@@ -1,4 +1,4 @@
-#include "build/picture.h"
+#include "bake/picture.h"
 
 #include <png.h>
 

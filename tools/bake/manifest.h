@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "build/json_reader.h"
+#include "bake/json_reader.h"
 
 // One file of the data tree, by its path below OUT_DIR ("DATA/STAGE02.PRJ").
 struct BuildOutput {

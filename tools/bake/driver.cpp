@@ -1,4 +1,4 @@
-#include "build/driver.h"
+#include "bake/driver.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,17 +9,17 @@
 #include <sstream>
 #include <vector>
 
-#include "build/diagnostics.h"
-#include "build/manifest.h"
-#include "build/maps.h"
-#include "build/music.h"
-#include "build/pictures.h"
-#include "build/pixel_art.h"
-#include "build/projects.h"
-#include "build/sounds.h"
-#include "build/sources.h"
-#include "build/sprites.h"
-#include "build/tiles.h"
+#include "bake/diagnostics.h"
+#include "bake/manifest.h"
+#include "bake/maps.h"
+#include "bake/music.h"
+#include "bake/pictures.h"
+#include "bake/pixel_art.h"
+#include "bake/projects.h"
+#include "bake/sounds.h"
+#include "bake/sources.h"
+#include "bake/sprites.h"
+#include "bake/tiles.h"
 
 namespace fs = std::filesystem;
 

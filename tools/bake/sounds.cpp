@@ -1,13 +1,13 @@
-#include "build/sounds.h"
+#include "bake/sounds.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 
 #include "audio/wave.h"
-#include "build/binary.h"
-#include "build/diagnostics.h"
-#include "build/sources.h"
+#include "bake/binary.h"
+#include "bake/diagnostics.h"
+#include "bake/sources.h"
 
 std::vector<int16_t> synthesise(const SynthParams& p) {
     size_t count = size_t(std::max(0.0, p.duration) * kSynthRate);

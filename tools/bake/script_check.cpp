@@ -1,8 +1,8 @@
-#include "build/script_check.h"
+#include "bake/script_check.h"
 
 #include <memory>
 
-#include "build/diagnostics.h"
+#include "bake/diagnostics.h"
 #include "common/encoding.h"
 #include "script/compiler.h"
 

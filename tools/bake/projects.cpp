@@ -1,14 +1,14 @@
-#include "build/projects.h"
+#include "bake/projects.h"
 
 #include <sstream>
 #include <vector>
 
-#include "build/binary.h"
-#include "build/diagnostics.h"
-#include "build/maps.h"
-#include "build/records.h"
-#include "build/script_check.h"
-#include "build/sources.h"
+#include "bake/binary.h"
+#include "bake/diagnostics.h"
+#include "bake/maps.h"
+#include "bake/records.h"
+#include "bake/script_check.h"
+#include "bake/sources.h"
 #include "common/encoding.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "build/pcx.h"
+#include "bake/pcx.h"
 
 #include <cstring>
 #include <vector>
 
-#include "build/binary.h"
+#include "bake/binary.h"
 
 void encodePcxRun(const uint8_t* bytes, size_t count, std::string& out) {
     size_t i = 0;

@@ -1,4 +1,4 @@
-#include "build/sprites.h"
+#include "bake/sprites.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,11 +6,11 @@
 #include <sstream>
 #include <tuple>
 
-#include "build/binary.h"
-#include "build/diagnostics.h"
-#include "build/pcx.h"
-#include "build/pixel_art.h"
-#include "build/sources.h"
+#include "bake/binary.h"
+#include "bake/diagnostics.h"
+#include "bake/pcx.h"
+#include "bake/pixel_art.h"
+#include "bake/sources.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "build/music.h"
+#include "bake/music.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,9 +6,9 @@
 #include <sstream>
 #include <vector>
 
-#include "build/binary.h"
-#include "build/diagnostics.h"
-#include "build/sources.h"
+#include "bake/binary.h"
+#include "bake/diagnostics.h"
+#include "bake/sources.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "build/manifest.h"
+#include "bake/manifest.h"
 
 // Terrain classes the world understands.
 bool validTerrainClass(int terrain);

@@ -4,6 +4,6 @@
 
 #include <string>
 
-#include "build/manifest.h"
+#include "bake/manifest.h"
 
 bool buildPictures(const std::string& manifestPath, Outputs& outputs);

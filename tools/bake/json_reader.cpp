@@ -1,4 +1,4 @@
-#include "build/json_reader.h"
+#include "bake/json_reader.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,12 +1,12 @@
-#include "build/tiles.h"
+#include "bake/tiles.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "build/binary.h"
-#include "build/diagnostics.h"
-#include "build/pcx.h"
-#include "build/pixel_art.h"
+#include "bake/binary.h"
+#include "bake/diagnostics.h"
+#include "bake/pcx.h"
+#include "bake/pixel_art.h"
 
 namespace {
 

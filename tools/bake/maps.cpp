@@ -1,14 +1,14 @@
-#include "build/maps.h"
+#include "bake/maps.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <sstream>
 
-#include "build/binary.h"
-#include "build/diagnostics.h"
-#include "build/sources.h"
-#include "build/tiles.h"
+#include "bake/binary.h"
+#include "bake/diagnostics.h"
+#include "bake/sources.h"
+#include "bake/tiles.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "build/manifest.h"
+#include "bake/manifest.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "build/diagnostics.h"
-#include "build/sources.h"
+#include "bake/diagnostics.h"
+#include "bake/sources.h"
 
 bool readJsonFile(const std::string& path, JsonValue& out) {
     std::string text;

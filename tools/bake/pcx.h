@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "build/picture.h"
+#include "bake/picture.h"
 
 // The PCX run-length code of one decoded row buffer: runs of up to 63 equal bytes become a
 // count byte (0xC0 + n) and the byte; a single byte of 0xC0 or above is written as a run of one,

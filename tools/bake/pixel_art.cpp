@@ -1,4 +1,4 @@
-#include "build/pixel_art.h"
+#include "bake/pixel_art.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,8 +7,8 @@
 #include <sstream>
 #include <vector>
 
-#include "build/diagnostics.h"
-#include "build/sources.h"
+#include "bake/diagnostics.h"
+#include "bake/sources.h"
 
 namespace {
 

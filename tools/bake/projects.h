@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "build/manifest.h"
+#include "bake/manifest.h"
 
 // UTF-8 script source -> the CP949 text with CR LF line ends the engine reads.  Lines whose
 // first non-blank character is '#' are authors' comments and are left out (the language has

@@ -15,8 +15,8 @@ struct JsonValue {
     bool boolean = false;
     double number = 0;
     std::string text;
-    std::vector<JsonValue> items;                            // Array
-    std::vector<JsonMember> members;                         // Object, in file order
+    std::vector<JsonValue> items;     // Array
+    std::vector<JsonMember> members;  // Object, in file order
     int line = 0;
 
     bool isObject() const { return type == Object; }

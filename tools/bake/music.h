@@ -4,6 +4,6 @@
 
 #include <string>
 
-#include "build/manifest.h"
+#include "bake/manifest.h"
 
 bool buildMusic(const std::string& path, Outputs& outputs);

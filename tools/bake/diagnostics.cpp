@@ -1,4 +1,4 @@
-#include "build/diagnostics.h"
+#include "bake/diagnostics.h"
 
 #include <cstdio>
 

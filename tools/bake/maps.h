@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "build/manifest.h"
-#include "build/records.h"
+#include "bake/manifest.h"
+#include "bake/records.h"
 
 struct MapSource {
     std::string file;  // output name below DATA/

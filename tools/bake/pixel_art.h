@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "build/picture.h"
+#include "bake/picture.h"
 
 struct PixelArt {
     std::map<std::string, Picture> pictures;

@@ -1,9 +1,9 @@
-#include "build/sources.h"
+#include "bake/sources.h"
 
 #include <fstream>
 #include <sstream>
 
-#include "build/diagnostics.h"
+#include "bake/diagnostics.h"
 
 namespace {
 std::set<std::string> dependencies;

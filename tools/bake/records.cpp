@@ -1,10 +1,10 @@
-#include "build/records.h"
+#include "bake/records.h"
 
 #include <cmath>
 #include <cstring>
 #include <memory>
 
-#include "build/diagnostics.h"
+#include "bake/diagnostics.h"
 #include "world/objects.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "build/manifest.h"
+#include "bake/manifest.h"
 
 struct SynthParams {
     std::string wave = "square";               // sine, square, triangle, saw, noise

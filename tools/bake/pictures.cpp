@@ -1,9 +1,9 @@
-#include "build/pictures.h"
+#include "bake/pictures.h"
 
 #include <cctype>
 
-#include "build/pcx.h"
-#include "build/pixel_art.h"
+#include "bake/pcx.h"
+#include "bake/pixel_art.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "build/manifest.h"
-#include "build/picture.h"
+#include "bake/manifest.h"
+#include "bake/picture.h"
 
 // The collision mask of a frame at quarter resolution: a cell is 1 where any pixel of its
 // 4 x 4 block is opaque (colour-keyed pixels count as transparent).
