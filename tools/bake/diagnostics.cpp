@@ -6,5 +6,9 @@ Diagnostics diagnostics;
 
 void Diagnostics::error(const std::string& file, int line, const std::string& message) {
     ++errorCount;
-    std::fprintf(stderr, "%s:%d: %s\n", file.c_str(), line > 0 ? line : 1, message.c_str());
+    if (line < 1) line = 1;
+    if (capture)
+        *capture += file + ":" + std::to_string(line) + ": " + message + "\n";
+    else
+        std::fprintf(stderr, "%s:%d: %s\n", file.c_str(), line, message.c_str());
 }

@@ -6,6 +6,9 @@
 
 struct Diagnostics {
     int errorCount = 0;
+    // When set, the lines are appended here instead of going to stderr, so that tests and fuzz
+    // targets can read (or drop) what an author would have been told.
+    std::string* capture = nullptr;
     // line 0: the problem concerns the whole file
     void error(const std::string& file, int line, const std::string& message);
 };
