@@ -90,144 +90,221 @@ bool validSoundName(const std::string& name) {
     return name != "." && name != "..";
 }
 
-}  // namespace
+using Words = std::vector<std::string>;
 
-bool buildSounds(const std::string& path, Outputs& outputs) {
-    LineReader in(path);
-    if (!in.open()) return false;
-    std::string line;
-    auto fail = [&](const std::string& message) { in.fail(message); };
+// The numbers after a parameter's name; `numeric` is false when any of them is not one.
+struct Operands {
+    std::vector<double> v;
+    bool numeric = true;
+};
+
+Operands operandsOf(const Words& w) {
+    Operands o;
+    for (size_t i = 1; i < w.size(); ++i) {
+        double d;
+        if (number(w[i], d))
+            o.v.push_back(d);
+        else
+            o.numeric = false;
+    }
+    return o;
+}
+
+// A sound list being read: the sound now described, from its `sound` line to its `end`.
+struct SoundReader {
+    SoundReader(const std::string& p, LineReader& l, Outputs& o) : path(p), in(l), outputs(o) {}
+
+    const std::string& path;
+    LineReader& in;
+    Outputs& outputs;
     bool inSound = false;
     int soundLine = 0;
     std::vector<std::string> names;
     SynthParams p;
     std::string copyFrom;
-    auto finish = [&]() {
-        std::string bytes;
-        if (!copyFrom.empty()) {
-            std::string file = relativeTo(path, copyFrom);
-            if (!readSource(file, bytes)) {
-                in.failAt(soundLine, "cannot read " + file);
-                return;
-            }
-            // Checked with the game's own reader: a file it cannot load would leave the
-            // sound's slot empty without a word.
-            WaveInfo wave;
-            const char* reason = "not a RIFF WAVE file";
-            if (!parseWave(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), wave,
-                           &reason)) {
-                diagnostics.error(file, 0, reason);
-                in.ok = false;
-                return;
-            }
-            if (!wavePlayable(wave)) {
-                diagnostics.error(file, 0, "the game plays only 8- or 16-bit PCM waves");
-                in.ok = false;
-                return;
-            }
-        } else {
-            if (p.startPitch <= 0 || p.endPitch <= 0 || p.duration <= 0 || p.duration > 10) {
-                in.failAt(soundLine, "pitch must be above 0 and duration 0 to 10 seconds");
-                return;
-            }
-            bytes = encodeWave(synthesise(p), kSynthRate);
+
+    void fail(const std::string& message) { in.fail(message); }
+    // true when the operands are `k` numbers; reported otherwise.
+    bool need(const Words& w, const Operands& o, size_t k) {
+        if (!o.numeric || o.v.size() != k) {
+            fail("'" + w[0] + "' takes " + std::to_string(k) + " number" + (k > 1 ? "s" : ""));
+            return false;
         }
-        for (const std::string& name : names) outputs.push_back({"SOUND/" + name, bytes});
-    };
-    while (in.next(line)) {
-        std::istringstream ls(line);
-        std::vector<std::string> w;
-        std::string word;
-        while (ls >> word) {
-            if (word[0] == '#') break;
-            w.push_back(word);
-        }
-        if (w.empty()) continue;
-        if (w[0] == "sound") {
-            if (inSound) fail("'sound' inside another sound (missing 'end')");
-            inSound = true;
-            soundLine = in.line;
-            names.assign(w.begin() + 1, w.end());
-            p = SynthParams();
-            copyFrom.clear();
-            if (names.empty()) fail("sound NAME [NAME ...]");
-            for (auto& nm : names)
-                if (!validSoundName(nm)) fail("'" + nm + "' is not a plain file name");
-            continue;
-        }
-        if (!inSound) {
-            fail("expected 'sound NAME'");
-            continue;
-        }
-        if (w[0] == "end") {
-            inSound = false;
-            if (in.ok) finish();
-            continue;
-        }
-        std::vector<double> v;
-        bool numeric = true;
-        for (size_t i = 1; i < w.size(); ++i) {
-            double d;
-            if (number(w[i], d))
-                v.push_back(d);
-            else
-                numeric = false;
-        }
-        auto need = [&](size_t k) {
-            if (!numeric || v.size() != k) {
-                fail("'" + w[0] + "' takes " + std::to_string(k) + " number" + (k > 1 ? "s" : ""));
-                return false;
-            }
-            return true;
-        };
-        if (w[0] == "wave") {
-            static const char* shapes[] = {"sine", "square", "triangle", "saw", "noise"};
-            bool known = false;
-            for (const char* s : shapes) known = known || (w.size() == 2 && w[1] == s);
-            if (!known)
-                fail("wave sine | square | triangle | saw | noise");
-            else
-                p.wave = w[1];
-        } else if (w[0] == "copy") {
-            if (w.size() != 2)
-                fail("copy FILE.wav");
-            else
-                copyFrom = w[1];
-        } else if (w[0] == "duration") {
-            if (need(1)) p.duration = v[0];
-        } else if (w[0] == "attack") {
-            if (need(1)) p.attack = v[0];
-        } else if (w[0] == "release") {
-            if (need(1)) p.release = v[0];
-        } else if (w[0] == "pitch") {
-            if (numeric && v.size() == 1)
-                p.startPitch = p.endPitch = v[0];
-            else if (need(2))
-                p.startPitch = v[0], p.endPitch = v[1];
-        } else if (w[0] == "noise") {
-            if (need(1)) p.noise = std::max(0.0, std::min(1.0, v[0]));
-        } else if (w[0] == "volume") {
-            if (need(1)) p.volume = std::max(0.0, std::min(1.0, v[0]));
-        } else if (w[0] == "duty") {
-            if (need(1)) p.duty = std::max(0.05, std::min(0.95, v[0]));
-        } else if (w[0] == "vibrato") {
-            if (need(2)) p.vibratoRate = v[0], p.vibratoDepth = v[1];
-        } else if (w[0] == "arpeggio") {
-            bool inRange = numeric && v.size() >= 2 && v[0] > 0 && v[0] <= 1000;
-            for (size_t k = 1; inRange && k < v.size(); ++k)
-                inRange = v[k] == std::floor(v[k]) && v[k] >= -48 && v[k] <= 48;
-            if (!inRange)
-                fail(
-                    "arpeggio RATE SEMITONES...: a rate above 0 up to 1000 a second, whole "
-                    "semitones from -48 to 48");
-            else {
-                p.arpeggioRate = v[0];
-                p.arpeggio.assign(v.begin() + 1, v.end());
-            }
-        } else {
-            fail("unknown parameter '" + w[0] + "'");
-        }
+        return true;
     }
-    if (inSound) in.failAt(soundLine, "sound without an 'end' line");
+    void begin(const Words& w);
+    void finish();
+    bool copiedWave(std::string& bytes);
+    bool synthesisedWave(std::string& bytes);
+    void readLine(const Words& w);
+};
+
+void SoundReader::begin(const Words& w) {
+    if (inSound) fail("'sound' inside another sound (missing 'end')");
+    inSound = true;
+    soundLine = in.line;
+    names.assign(w.begin() + 1, w.end());
+    p = SynthParams();
+    copyFrom.clear();
+    if (names.empty()) fail("sound NAME [NAME ...]");
+    for (auto& nm : names)
+        if (!validSoundName(nm)) fail("'" + nm + "' is not a plain file name");
+}
+
+// A WAVE file used as it is, once the game's own reader has accepted it: a file it cannot
+// load would leave the sound's slot empty without a word.
+bool SoundReader::copiedWave(std::string& bytes) {
+    std::string file = relativeTo(path, copyFrom);
+    if (!readSource(file, bytes)) {
+        in.failAt(soundLine, "cannot read " + file);
+        return false;
+    }
+    WaveInfo wave;
+    const char* reason = "not a RIFF WAVE file";
+    if (!parseWave(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), wave, &reason)) {
+        diagnostics.error(file, 0, reason);
+        in.ok = false;
+        return false;
+    }
+    if (!wavePlayable(wave)) {
+        diagnostics.error(file, 0, "the game plays only 8- or 16-bit PCM waves");
+        in.ok = false;
+        return false;
+    }
+    return true;
+}
+
+bool SoundReader::synthesisedWave(std::string& bytes) {
+    if (p.startPitch <= 0 || p.endPitch <= 0 || p.duration <= 0 || p.duration > 10) {
+        in.failAt(soundLine, "pitch must be above 0 and duration 0 to 10 seconds");
+        return false;
+    }
+    bytes = encodeWave(synthesise(p), kSynthRate);
+    return true;
+}
+
+// The sound's wave, written once under each of its names.
+void SoundReader::finish() {
+    std::string bytes;
+    if (!(copyFrom.empty() ? synthesisedWave(bytes) : copiedWave(bytes))) return;
+    for (const std::string& name : names) outputs.push_back({"SOUND/" + name, bytes});
+}
+
+void readWaveShape(SoundReader& s, const Words& w, const Operands&) {
+    static const char* shapes[] = {"sine", "square", "triangle", "saw", "noise"};
+    bool known = false;
+    for (const char* shape : shapes) known = known || (w.size() == 2 && w[1] == shape);
+    if (!known)
+        s.fail("wave sine | square | triangle | saw | noise");
+    else
+        s.p.wave = w[1];
+}
+
+void readCopy(SoundReader& s, const Words& w, const Operands&) {
+    if (w.size() != 2)
+        s.fail("copy FILE.wav");
+    else
+        s.copyFrom = w[1];
+}
+
+void readDuration(SoundReader& s, const Words& w, const Operands& o) {
+    if (s.need(w, o, 1)) s.p.duration = o.v[0];
+}
+
+void readAttack(SoundReader& s, const Words& w, const Operands& o) {
+    if (s.need(w, o, 1)) s.p.attack = o.v[0];
+}
+
+void readRelease(SoundReader& s, const Words& w, const Operands& o) {
+    if (s.need(w, o, 1)) s.p.release = o.v[0];
+}
+
+// pitch HZ, or pitch START END for a sweep
+void readPitch(SoundReader& s, const Words& w, const Operands& o) {
+    if (o.numeric && o.v.size() == 1)
+        s.p.startPitch = s.p.endPitch = o.v[0];
+    else if (s.need(w, o, 2))
+        s.p.startPitch = o.v[0], s.p.endPitch = o.v[1];
+}
+
+void readNoise(SoundReader& s, const Words& w, const Operands& o) {
+    if (s.need(w, o, 1)) s.p.noise = std::max(0.0, std::min(1.0, o.v[0]));
+}
+
+void readVolume(SoundReader& s, const Words& w, const Operands& o) {
+    if (s.need(w, o, 1)) s.p.volume = std::max(0.0, std::min(1.0, o.v[0]));
+}
+
+void readDuty(SoundReader& s, const Words& w, const Operands& o) {
+    if (s.need(w, o, 1)) s.p.duty = std::max(0.05, std::min(0.95, o.v[0]));
+}
+
+void readVibrato(SoundReader& s, const Words& w, const Operands& o) {
+    if (s.need(w, o, 2)) s.p.vibratoRate = o.v[0], s.p.vibratoDepth = o.v[1];
+}
+
+void readArpeggio(SoundReader& s, const Words&, const Operands& o) {
+    bool inRange = o.numeric && o.v.size() >= 2 && o.v[0] > 0 && o.v[0] <= 1000;
+    for (size_t k = 1; inRange && k < o.v.size(); ++k)
+        inRange = o.v[k] == std::floor(o.v[k]) && o.v[k] >= -48 && o.v[k] <= 48;
+    if (!inRange) {
+        s.fail(
+            "arpeggio RATE SEMITONES...: a rate above 0 up to 1000 a second, whole semitones "
+            "from -48 to 48");
+        return;
+    }
+    s.p.arpeggioRate = o.v[0];
+    s.p.arpeggio.assign(o.v.begin() + 1, o.v.end());
+}
+
+struct Parameter {
+    const char* name;
+    void (*read)(SoundReader&, const Words&, const Operands&);
+};
+
+const Parameter kParameters[] = {
+    {"wave", readWaveShape},  {"copy", readCopy},         {"duration", readDuration},
+    {"attack", readAttack},   {"release", readRelease},   {"pitch", readPitch},
+    {"noise", readNoise},     {"volume", readVolume},     {"duty", readDuty},
+    {"vibrato", readVibrato}, {"arpeggio", readArpeggio},
+};
+
+void SoundReader::readLine(const Words& w) {
+    if (w[0] == "sound") return begin(w);
+    if (!inSound) return fail("expected 'sound NAME'");
+    if (w[0] == "end") {
+        inSound = false;
+        if (in.ok) finish();
+        return;
+    }
+    for (const Parameter& parameter : kParameters)
+        if (w[0] == parameter.name) return parameter.read(*this, w, operandsOf(w));
+    fail("unknown parameter '" + w[0] + "'");
+}
+
+// The words of a line up to a comment.
+Words wordsOf(const std::string& line) {
+    std::istringstream ls(line);
+    Words w;
+    std::string word;
+    while (ls >> word) {
+        if (word[0] == '#') break;
+        w.push_back(word);
+    }
+    return w;
+}
+
+}  // namespace
+
+bool buildSounds(const std::string& path, Outputs& outputs) {
+    LineReader in(path);
+    if (!in.open()) return false;
+    SoundReader sounds{path, in, outputs};
+    std::string line;
+    while (in.next(line)) {
+        Words w = wordsOf(line);
+        if (!w.empty()) sounds.readLine(w);
+    }
+    if (sounds.inSound) in.failAt(sounds.soundLine, "sound without an 'end' line");
     return in.ok;
 }
