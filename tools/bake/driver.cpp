@@ -138,6 +138,110 @@ bool writeOutput(const std::string& outDir, const BuildOutput& o) {
     return !ec;
 }
 
+using Target = std::pair<std::string, const Builder*>;
+
+// Every source below the content directory that a builder takes, in path order.
+std::vector<Target> findTargets(const std::string& contentDir) {
+    std::vector<Target> targets;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(contentDir, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        std::string p = it->path().lexically_normal().string();
+        for (const Builder& b : kBuilders)
+            if (endsWith(p, b.suffix)) {
+                targets.emplace_back(p, &b);
+                break;
+            }
+    }
+    std::sort(targets.begin(), targets.end());
+    return targets;
+}
+
+// One run over the targets: the state it will leave, and which target writes each output.
+struct BuildRun {
+    std::string outDir;
+    BuildSummary& summary;
+    std::map<std::string, TargetState> newState;
+    std::map<std::string, std::string> producer;  // output -> target, to catch clashes
+
+    // false, reported, when another target writes `output` already.
+    bool claim(const std::string& output, const std::string& target) {
+        auto [pos, fresh] = producer.emplace(output, target);
+        if (!fresh)
+            diagnostics.error(target, 0,
+                              "writes " + output + ", which " + pos->second + " writes too");
+        return fresh;
+    }
+    void keep(const std::string& path, const TargetState& old);
+    void build(const std::string& path, const Builder& builder);
+    void settleOldOutputs(const std::vector<Target>& targets,
+                          const std::map<std::string, TargetState>& oldState);
+};
+
+// An up-to-date target keeps its state and outputs unless another target now writes them.
+void BuildRun::keep(const std::string& path, const TargetState& old) {
+    bool clash = false;
+    for (const auto& [o, h] : old.outputs)
+        if (!claim(o, path)) clash = true;
+    if (!clash) {
+        newState[path] = old;
+        ++summary.upToDate;
+    } else {
+        ++summary.failed;
+    }
+}
+
+void BuildRun::build(const std::string& path, const Builder& builder) {
+    beginDependencies();
+    addDependency(path);
+    Outputs outputs;
+    int errors = diagnostics.errorCount;
+    bool ok = builder.build(path, outputs) && diagnostics.errorCount == errors;
+    if (ok) {
+        for (const BuildOutput& o : outputs)
+            if (!claim(o.path, path)) ok = false;
+    }
+    if (!ok) {
+        if (diagnostics.errorCount == errors) diagnostics.error(path, 0, "cannot be built");
+        ++summary.failed;
+        return;
+    }
+    TargetState s;
+    for (const std::string& d : currentDependencies()) s.deps[d] = fileHash(d);
+    for (const BuildOutput& o : outputs) {
+        if (!writeOutput(outDir, o)) {
+            diagnostics.error(outDir + "/" + o.path, 0, "cannot write");
+            ++summary.failed;
+            return;
+        }
+        s.outputs[o.path] = hex(hashBytes(o.bytes));
+    }
+    newState[path] = std::move(s);
+    ++summary.built;
+}
+
+// Outputs of targets that are gone (or now write other files) are removed so the data tree
+// holds exactly what the content describes.  Failed targets keep theirs.
+void BuildRun::settleOldOutputs(const std::vector<Target>& targets,
+                                const std::map<std::string, TargetState>& oldState) {
+    std::error_code ec;
+    std::set<std::string> failedTargets;
+    for (const auto& [path, builder] : targets)
+        if (!newState.count(path)) failedTargets.insert(path);
+    for (const auto& [target, s] : oldState) {
+        if (failedTargets.count(target)) {
+            newState.emplace(target, TargetState{{}, s.outputs});  // no deps: rebuilt next time
+            for (const auto& [o, h] : s.outputs) producer.emplace(o, target);
+            continue;
+        }
+        for (const auto& [o, h] : s.outputs)
+            if (!producer.count(o) && fs::remove(fs::path(outDir) / o, ec)) ++summary.removed;
+    }
+    for (auto& [target, s] : newState)
+        if (failedTargets.count(target)) s.deps["(failed)"] = "rebuild";
+}
+
 }  // namespace
 
 int buildContent(const std::string& contentDir, const std::string& outDir, BuildSummary& summary) {
@@ -154,100 +258,20 @@ int buildContent(const std::string& contentDir, const std::string& outDir, Build
     }
     clearPixelArtCache();
 
-    std::vector<std::pair<std::string, const Builder*>> targets;
-    for (auto it = fs::recursive_directory_iterator(contentDir, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_regular_file()) continue;
-        std::string p = it->path().lexically_normal().string();
-        for (const Builder& b : kBuilders)
-            if (endsWith(p, b.suffix)) {
-                targets.emplace_back(p, &b);
-                break;
-            }
-    }
-    std::sort(targets.begin(), targets.end());
-
+    std::vector<Target> targets = findTargets(contentDir);
     std::string statePath = outDir + "/" + kStateName;
     std::map<std::string, TargetState> oldState = readState(statePath);
-    std::map<std::string, TargetState> newState;
-    std::map<std::string, std::string> producer;  // output -> target, to catch clashes
+    BuildRun run{outDir, summary, {}, {}};
     int errorsBefore = diagnostics.errorCount;
-
     for (const auto& [path, builder] : targets) {
         auto old = oldState.find(path);
-        if (old != oldState.end() && upToDate(old->second, outDir)) {
-            bool clash = false;
-            for (const auto& [o, h] : old->second.outputs) {
-                auto [pos, fresh] = producer.emplace(o, path);
-                if (!fresh) {
-                    diagnostics.error(path, 0,
-                                      "writes " + o + ", which " + pos->second + " writes too");
-                    clash = true;
-                }
-            }
-            if (!clash) {
-                newState[path] = old->second;
-                ++summary.upToDate;
-            } else {
-                ++summary.failed;
-            }
-            continue;
-        }
-        beginDependencies();
-        addDependency(path);
-        Outputs outputs;
-        int errors = diagnostics.errorCount;
-        bool ok = builder->build(path, outputs) && diagnostics.errorCount == errors;
-        if (ok) {
-            for (const BuildOutput& o : outputs) {
-                auto [pos, fresh] = producer.emplace(o.path, path);
-                if (!fresh) {
-                    diagnostics.error(
-                        path, 0, "writes " + o.path + ", which " + pos->second + " writes too");
-                    ok = false;
-                }
-            }
-        }
-        if (!ok) {
-            if (diagnostics.errorCount == errors) diagnostics.error(path, 0, "cannot be built");
-            ++summary.failed;
-            continue;
-        }
-        TargetState s;
-        for (const std::string& d : currentDependencies()) s.deps[d] = fileHash(d);
-        for (const BuildOutput& o : outputs) {
-            if (!writeOutput(outDir, o)) {
-                diagnostics.error(outDir + "/" + o.path, 0, "cannot write");
-                ok = false;
-                break;
-            }
-            s.outputs[o.path] = hex(hashBytes(o.bytes));
-        }
-        if (!ok) {
-            ++summary.failed;
-            continue;
-        }
-        newState[path] = std::move(s);
-        ++summary.built;
+        if (old != oldState.end() && upToDate(old->second, outDir))
+            run.keep(path, old->second);
+        else
+            run.build(path, *builder);
     }
-
-    // Outputs of targets that are gone (or now write other files) are removed so the data
-    // tree holds exactly what the content describes.  Failed targets keep theirs.
-    std::set<std::string> failedTargets;
-    for (const auto& [path, builder] : targets)
-        if (!newState.count(path)) failedTargets.insert(path);
-    for (const auto& [target, s] : oldState) {
-        if (failedTargets.count(target)) {
-            newState.emplace(target, TargetState{{}, s.outputs});  // no deps: rebuilt next time
-            for (const auto& [o, h] : s.outputs) producer.emplace(o, target);
-            continue;
-        }
-        for (const auto& [o, h] : s.outputs)
-            if (!producer.count(o) && fs::remove(fs::path(outDir) / o, ec)) ++summary.removed;
-    }
-    for (auto& [target, s] : newState)
-        if (failedTargets.count(target)) s.deps["(failed)"] = "rebuild";
-    if (!writeState(statePath, newState))
+    run.settleOldOutputs(targets, oldState);
+    if (!writeState(statePath, run.newState))
         diagnostics.error(statePath, 0, "cannot write the build state");
     return diagnostics.errorCount == errorsBefore ? 0 : 1;
 }
