@@ -123,105 +123,107 @@ struct Parser {
             }
         }
     }
+    bool parseObject(JsonValue& v) {
+        v.type = JsonValue::Object;
+        ++pos;
+        skipSpace();
+        if (pos < s.size() && s[pos] == '}') {
+            ++pos;
+            return true;
+        }
+        while (true) {
+            skipSpace();
+            if (pos >= s.size() || s[pos] != '"') return fail("expected a member name");
+            std::string name;
+            if (!parseString(name)) return false;
+            skipSpace();
+            if (pos >= s.size() || s[pos] != ':') return fail("expected ':'");
+            ++pos;
+            JsonValue member;
+            if (!parseValue(member)) return false;
+            v.members.push_back(JsonMember{std::move(name), std::move(member)});
+            skipSpace();
+            if (pos < s.size() && s[pos] == ',') {
+                ++pos;
+                continue;
+            }
+            if (pos < s.size() && s[pos] == '}') {
+                ++pos;
+                return true;
+            }
+            return fail("expected ',' or '}'");
+        }
+    }
+    bool parseArray(JsonValue& v) {
+        v.type = JsonValue::Array;
+        ++pos;
+        skipSpace();
+        if (pos < s.size() && s[pos] == ']') {
+            ++pos;
+            return true;
+        }
+        while (true) {
+            JsonValue item;
+            if (!parseValue(item)) return false;
+            v.items.push_back(std::move(item));
+            skipSpace();
+            if (pos < s.size() && s[pos] == ',') {
+                ++pos;
+                continue;
+            }
+            if (pos < s.size() && s[pos] == ']') {
+                ++pos;
+                return true;
+            }
+            return fail("expected ',' or ']'");
+        }
+    }
+    // Lenient on purpose: any run of number characters that strtod reads whole.
+    bool parseNumber(JsonValue& v) {
+        size_t start = pos;
+        if (s[pos] == '-') ++pos;
+        while (pos < s.size() && (std::strchr("0123456789.eE+-", s[pos]) != nullptr)) ++pos;
+        std::string number = s.substr(start, pos - start);
+        char* end = nullptr;
+        v.type = JsonValue::Number;
+        v.number = std::strtod(number.c_str(), &end);
+        if (end == number.c_str() || *end != 0) return fail("bad number '" + number + "'");
+        return true;
+    }
+    // true, false or null; false when the text there is none of them.
+    bool parseWord(JsonValue& v) {
+        if (s.compare(pos, 4, "true") == 0) {
+            v.type = JsonValue::Bool;
+            v.boolean = true;
+            pos += 4;
+        } else if (s.compare(pos, 5, "false") == 0) {
+            v.type = JsonValue::Bool;
+            pos += 5;
+        } else if (s.compare(pos, 4, "null") == 0) {
+            pos += 4;
+        } else {
+            return false;
+        }
+        return true;
+    }
+    bool parseAny(JsonValue& v) {
+        char c = s[pos];
+        if (c == '{') return parseObject(v);
+        if (c == '[') return parseArray(v);
+        if (c == '"') {
+            v.type = JsonValue::String;
+            return parseString(v.text);
+        }
+        if (parseWord(v)) return true;
+        if (c == '-' || (c >= '0' && c <= '9')) return parseNumber(v);
+        return fail(std::string("unexpected character '") + c + "'");
+    }
     bool parseValue(JsonValue& v) {
         skipSpace();
         if (pos >= s.size()) return fail("unexpected end of file");
         if (++depth > 64) return fail("nesting too deep");
         v.line = line;
-        char c = s[pos];
-        bool ok = true;
-        if (c == '{') {
-            v.type = JsonValue::Object;
-            ++pos;
-            skipSpace();
-            if (pos < s.size() && s[pos] == '}') {
-                ++pos;
-            } else {
-                while (ok) {
-                    skipSpace();
-                    if (pos >= s.size() || s[pos] != '"') {
-                        ok = fail("expected a member name");
-                        break;
-                    }
-                    std::string name;
-                    if (!parseString(name)) {
-                        ok = false;
-                        break;
-                    }
-                    skipSpace();
-                    if (pos >= s.size() || s[pos] != ':') {
-                        ok = fail("expected ':'");
-                        break;
-                    }
-                    ++pos;
-                    JsonValue member;
-                    if (!parseValue(member)) {
-                        ok = false;
-                        break;
-                    }
-                    v.members.push_back(JsonMember{std::move(name), std::move(member)});
-                    skipSpace();
-                    if (pos < s.size() && s[pos] == ',') {
-                        ++pos;
-                        continue;
-                    }
-                    if (pos < s.size() && s[pos] == '}') {
-                        ++pos;
-                        break;
-                    }
-                    ok = fail("expected ',' or '}'");
-                }
-            }
-        } else if (c == '[') {
-            v.type = JsonValue::Array;
-            ++pos;
-            skipSpace();
-            if (pos < s.size() && s[pos] == ']') {
-                ++pos;
-            } else {
-                while (ok) {
-                    JsonValue item;
-                    if (!parseValue(item)) {
-                        ok = false;
-                        break;
-                    }
-                    v.items.push_back(std::move(item));
-                    skipSpace();
-                    if (pos < s.size() && s[pos] == ',') {
-                        ++pos;
-                        continue;
-                    }
-                    if (pos < s.size() && s[pos] == ']') {
-                        ++pos;
-                        break;
-                    }
-                    ok = fail("expected ',' or ']'");
-                }
-            }
-        } else if (c == '"') {
-            v.type = JsonValue::String;
-            ok = parseString(v.text);
-        } else if (c == 't' && s.compare(pos, 4, "true") == 0) {
-            v.type = JsonValue::Bool;
-            v.boolean = true;
-            pos += 4;
-        } else if (c == 'f' && s.compare(pos, 5, "false") == 0) {
-            v.type = JsonValue::Bool;
-            pos += 5;
-        } else if (c == 'n' && s.compare(pos, 4, "null") == 0) {
-            pos += 4;
-        } else if (c == '-' || (c >= '0' && c <= '9')) {
-            size_t start = pos;
-            if (s[pos] == '-') ++pos;
-            while (pos < s.size() && (std::strchr("0123456789.eE+-", s[pos]) != nullptr)) ++pos;
-            std::string number = s.substr(start, pos - start);
-            char* end = nullptr;
-            v.type = JsonValue::Number;
-            v.number = std::strtod(number.c_str(), &end);
-            if (end == number.c_str() || *end != 0) ok = fail("bad number '" + number + "'");
-        } else {
-            ok = fail(std::string("unexpected character '") + c + "'");
-        }
+        bool ok = parseAny(v);
         --depth;
         return ok;
     }
