@@ -173,6 +173,32 @@ TEST_F(PixelArtTest, ReportsPointAtTheirLineAndSomeStopTheProgram) {
     }
 }
 
+TEST_F(PixelArtTest, ABudgetStopsAProgramOnceItPaintsTooMuch) {
+    struct Budget {
+        Budget() { setPixelArtBudget(1000); }
+        ~Budget() { setPixelArtBudget(0); }
+    } budget;
+    // 400 pixels made, then the rect counts its picture before and after: 1200.
+    EXPECT_EQ(run("canvas a 20 20 r\nrect a 0 0 20 20 g\nfrob\n"), nullptr);
+    EXPECT_EQ(reports(), "x.pix:3: the program paints more than 1000 pixels\n");
+    // A loop stops at the first step past it, with one report.
+    clearPixelArtCache();
+    clearReports();
+    EXPECT_EQ(run("canvas a 10 10\nfor 1 2 3 4 5 6 7 8 9\nrect a 0 0 $ $ g\nnext\n"), nullptr);
+    EXPECT_EQ(reports(), "x.pix:4: the program paints more than 1000 pixels\n");
+    // Pictures pasted as glyphs count too.
+    clearPixelArtCache();
+    clearReports();
+    EXPECT_EQ(run("canvas a 2 2\ncanvas gx 20 20\ntext a 0 0 g xxx\n"), nullptr);
+    EXPECT_EQ(reports(), "x.pix:4: the program paints more than 1000 pixels\n");
+    // Under it, the program runs as it would without one.
+    clearPixelArtCache();
+    clearReports();
+    const PixelArt* art = run("canvas a 10 10 r\nrect a 0 0 5 5 g\n");
+    ASSERT_NE(art, nullptr) << reports();
+    EXPECT_EQ(rows(art->pictures.at("a"))[0], "gggggrrrrr");
+}
+
 TEST_F(PixelArtTest, LegendFilesAreCheckedLineByLine) {
     write("bad.txt", "r #ff0000 red\n\n# a comment\nrr #00ff00\n. #000000\nq nothing\n");
     EXPECT_EQ(run("legend bad.txt\ncanvas a 1 1 r\n"), nullptr);

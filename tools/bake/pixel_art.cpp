@@ -14,6 +14,7 @@ namespace {
 
 std::map<std::string, std::unique_ptr<PixelArt>> cache;
 std::vector<std::string> running;  // include chain, to refuse cycles
+long pixelBudget = 0;              // 0: no ceiling
 
 std::vector<std::string> splitWords(const std::string& line) {
     std::vector<std::string> words;
@@ -73,6 +74,8 @@ struct Runner {
     bool ok = true;
     std::istringstream* input = nullptr;  // the text being run, for commands that read lines
     const Command* command = nullptr;     // the command being run
+    long spent = 0;                       // pixels counted against the budget
+    bool exhausted = false;
 
     void error(const std::string& message) {
         diagnostics.error(path, line, message);
@@ -89,6 +92,26 @@ struct Runner {
         return false;
     }
     bool usage() { return stop(command->usage); }
+
+    // false when `pixels` more would pass the budget (reported once; the program then stops).
+    bool charge(long pixels) {
+        if (pixelBudget <= 0) return true;
+        if (exhausted) return false;
+        spent += pixels;
+        if (spent <= pixelBudget) return true;
+        exhausted = true;
+        return stop("the program paints more than " + std::to_string(pixelBudget) + " pixels");
+    }
+    // Charges the pixels of the pictures a command's operands name.
+    bool chargeNamed(const std::vector<std::string>& w) {
+        if (pixelBudget <= 0) return true;
+        long area = 0;
+        for (size_t i = 1; i < w.size(); ++i) {
+            auto it = art.pictures.find(w[i]);
+            if (it != art.pictures.end()) area += long(it->second.pixels.size());
+        }
+        return charge(area);
+    }
 
     // The next line of the text being run, counted; false at its end.
     bool nextLine(std::string& out) {
@@ -280,6 +303,9 @@ bool runInclude(Runner& r, const Words& w) {
     if (w.size() != 2) return r.usage();
     const PixelArt* other = loadPixelArt(relativeTo(r.path, w[1]));
     if (!other) return r.stop("cannot include " + w[1]);
+    long area = 0;
+    for (auto& kv : other->pictures) area += long(kv.second.pixels.size());
+    if (!r.charge(area)) return false;
     for (auto& kv : other->pictures) r.art.pictures[kv.first] = kv.second;
     return true;
 }
@@ -402,6 +428,7 @@ bool runRecolour(Runner& r, const Words& w) {
         if (!r.colour(w[i], a) || !r.colour(w[i + 1], b)) return false;
         map.emplace_back(a, b);
     }
+    if (!r.charge(long(p->pixels.size()) * long(map.size()))) return false;
     for (Rgba& px : p->pixels)
         for (auto& m : map)
             if (px.opaque() && px.r == m.first.r && px.g == m.first.g && px.b == m.first.b) {
@@ -510,7 +537,7 @@ bool runText(Runner& r, const Words& w) {
             continue;
         }
         Picture* glyph = r.picture(w[4] + ch);
-        if (!glyph) return false;
+        if (!glyph || !r.charge(long(glyph->pixels.size()))) return false;
         pasteOpaque(*dst, *glyph, x, v[1]);
         x += glyph->width + spacing;
     }
@@ -563,11 +590,12 @@ void Runner::run(const std::string& text, int firstLine) {
             error("unknown command '" + w[0] + "'");
             continue;
         }
+        if (!chargeNamed(w)) break;
         const Command* outerCommand = command;
         command = c;
         bool goOn = c->run(*this, w);
         command = outerCommand;
-        if (!goOn) break;
+        if (!goOn || !chargeNamed(w)) break;
     }
     input = outerInput;
 }
@@ -645,4 +673,8 @@ bool resolvePicture(const std::string& fromFile, int line, const std::string& re
 
 void clearPixelArtCache() {
     cache.clear();
+}
+
+void setPixelArtBudget(long pixels) {
+    pixelBudget = pixels;
 }
