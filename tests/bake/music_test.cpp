@@ -214,6 +214,11 @@ TEST_F(Score, MistakesAreReportedAtTheirLine) {
         {head + "  c d\n  e\n  f q\n", "x.score:5: track a: unexpected 'q' in the notes\n"},
         {head + "  [[[[[[[[[[c]]]]]]]]]]\n", "x.score:3: track a: repeats nest at most 8 deep\n"},
         {head + "  [c]999999\n", "x.score:3: track a: the score repeats too much\n"},
+        // Numbers too large for an int are too large for every range.
+        {head + "  v4294967200 c\n", "x.score:3: track a: velocities are 0 to 127\n"},
+        {head + "  o99999999999\n", "x.score:3: track a: octaves are 0 to 9\n"},
+        {head + "  c4294967300\n", "x.score:3: track a: note lengths are 1 to 64\n"},
+        {head + "  [c]2147483648\n", "x.score:3: track a: the score repeats too much\n"},
         // Only the first mistake in the notes is reported.
         {head + "  q\ntrack b\n  q\n", "x.score:3: track a: unexpected 'q' in the notes\n"},
         {"file X.MSD\nloop 4\ntrack a\n  c4\n",

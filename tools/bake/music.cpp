@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
+#include <climits>
 #include <sstream>
 #include <vector>
 
@@ -95,11 +95,15 @@ struct NoteParser {
     };
     std::vector<Repeat> repeats;
 
+    // A run of digits.  One too large for an int reads as INT_MAX, outside every range, so
+    // that it is refused rather than wrapped round into one.
     bool readInt(int& out) {
         size_t start = i;
-        while (i < s.size() && std::isdigit((unsigned char)s[i])) ++i;
+        long value = 0;
+        for (; i < s.size() && std::isdigit((unsigned char)s[i]); ++i)
+            value = std::min<long>(value * 10 + (s[i] - '0'), INT_MAX);
         if (i == start) return false;
-        out = std::atoi(s.substr(start, i - start).c_str());
+        out = int(value);
         return true;
     }
     // The length in ticks of the note or rest whose letter was just read; -1 when it is not
