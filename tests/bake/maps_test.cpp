@@ -100,6 +100,7 @@ TEST_F(Maps, GridMistakesAreReportedAtTheirLine) {
          "x.grid:3: cell values are 0 to 20000\n"
          "x.grid:4: cell values are 0 to 20000\n"
          "x.grid:5: no tile named 'grass' (name the tile set first)\n"},
+        {head + "key a nan\nlayer 0\n.\nend\n", "x.grid:2: cell values are 0 to 20000\n"},
         {head + "tileset none.tiles.json\nlayer 0\n.\nend\n",
          "none.tiles.json:1: cannot read file\n"
          "x.grid:2: cannot read tile names from none.tiles.json\n"},

@@ -260,7 +260,7 @@ bool readKeyLine(GridReader& g, std::istringstream& ls) {
     if (ch.size() != 1 || ch == "." || tile.empty()) {
         g.fail("key CHARACTER TILE-NAME-OR-CELL-VALUE");
     } else if (parseNumber(tile, v)) {
-        if (v < 0 || v > 20000 || v != int(v))
+        if (!(v >= 0 && v <= 20000) || v != int(v))  // NaN too, before it meets int()
             g.fail("cell values are 0 to 20000");
         else
             g.keys[ch[0]] = int(v);
