@@ -335,7 +335,9 @@ void readStep(ManifestReader& m, const JsonValue& s, const std::string& substitu
         m.error(s, "a step is a frame name or {\"frame\", \"dx\", \"dy\"}");
         return;
     }
-    for (size_t at; (at = frameName.find('$')) != std::string::npos;)
+    // From left to right past each replacement: a substitute may hold a '$' of its own.
+    for (size_t at = 0; (at = frameName.find('$', at)) != std::string::npos;
+         at += substitute.size())
         frameName.replace(at, 1, substitute);
     auto it = set.byName.find(frameName);
     if (it == set.byName.end()) {
