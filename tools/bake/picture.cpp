@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "common/colour.h"
+
 Picture Picture::crop(int x, int y, int w, int h) const {
     Picture out(w, h);
     for (int j = 0; j < h; ++j)
@@ -19,7 +21,7 @@ bool keysToBlack(Rgba c) {
 
 uint16_t pixel565(Rgba c) {
     if (!c.opaque()) return 0;
-    return uint16_t(((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3));
+    return packPixel(c.r, c.g, c.b, true);
 }
 
 bool parseColour(const std::string& text, Rgba& out) {
