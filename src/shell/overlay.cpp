@@ -163,6 +163,10 @@ void updateOverlay() {
 }
 
 void drawOverlay(Surface& frame) {
-    if (driverState.paused) drawPausedCard(frame);
-    if (driverState.showControls) drawControlsCard(frame);
+    // One card at a time: the controls cover the pause card while they are up.
+    if (driverState.showControls) {
+        drawControlsCard(frame);
+    } else if (driverState.paused) {
+        drawPausedCard(frame);
+    }
 }
