@@ -1,5 +1,7 @@
 #include "shell/options_file.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -155,11 +157,17 @@ GameOptions loadOptionsFile() {
     const std::string path = optionsPath();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        // First start: the player gets a file to edit, with every option explained.
-        if (FILE* out = std::fopen(path.c_str(), "wb")) {
+        // First start: the player gets a file to edit, with every option explained.  It is
+        // written beside and renamed into place, so a game starting at the same moment reads
+        // either no file or the whole of it.
+        const std::string temporary = path + ".tmp" + std::to_string(getpid());
+        if (FILE* out = std::fopen(temporary.c_str(), "wb")) {
             const std::string text = defaultOptionsText();
-            std::fwrite(text.data(), 1, text.size(), out);
-            std::fclose(out);
+            const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+            if (std::fclose(out) != 0 || !written ||
+                std::rename(temporary.c_str(), path.c_str()) != 0) {
+                std::remove(temporary.c_str());
+            }
         }
         return GameOptions{};
     }
