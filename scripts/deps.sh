@@ -1,10 +1,14 @@
 # Sourced by ./play and ./test: installs the Debian packages the build needs, once.
 PLOMBIRA_PACKAGES="cmake ninja-build g++ pkg-config clang-format libsdl2-dev libfluidsynth-dev timgm6mb-soundfont libpng-dev libgtest-dev libgmock-dev libbenchmark-dev"
+# Only ./test needs these: cpack reads the package's dependencies with dpkg-shlibdeps (dpkg-dev,
+# file), and the package test runs the desktop entry and metainfo validators.
+PLOMBIRA_TEST_PACKAGES="dpkg-dev file desktop-file-utils appstream"
 
+# Extra package names given as arguments are installed along with the build's own.
 plombira_install_deps() {
     local missing=()
     local p
-    for p in $PLOMBIRA_PACKAGES; do
+    for p in $PLOMBIRA_PACKAGES "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0

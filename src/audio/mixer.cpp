@@ -69,6 +69,12 @@ void mixVoice(const SoundObject& sound, SoundBuffer& voice, int32_t* mix, int fr
     }
 }
 
+// A volume of 0..100 as a straight gain; outside that range it is held at the nearer end.
+void scale(int32_t* mix, int frames, int32_t volume) {
+    const int32_t v = std::clamp(volume, 0, 100);
+    for (int i = 0; i < frames * 2; ++i) mix[i] = mix[i] * v / 100;
+}
+
 }  // namespace
 
 void mixAudio(int16_t* out, int frames) {
@@ -80,7 +86,18 @@ void mixAudio(int16_t* out, int frames) {
             for (SoundBuffer& voice : s->buffers)
                 if (voice.playing) mixVoice(*s, voice, mix, n);
         }
-        mixMusic(mix, n);
+        if (mixer.effectsVolume != 100) scale(mix, n, mixer.effectsVolume);
+        if (mixer.musicPaused == 0) {
+            if (mixer.musicVolume == 100) {
+                mixMusic(mix, n);
+            } else {
+                int32_t music[kChunkFrames * 2];
+                std::memset(music, 0, sizeof(int32_t) * size_t(n) * 2);
+                mixMusic(music, n);
+                scale(music, n, mixer.musicVolume);
+                for (int i = 0; i < n * 2; ++i) mix[i] += music[i];
+            }
+        }
         for (int i = 0; i < n * 2; ++i) out[i] = int16_t(std::clamp(mix[i], -32768, 32767));
         out += n * 2;
         frames -= n;

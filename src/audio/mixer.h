@@ -13,6 +13,11 @@ struct Mixer {
     // the music tool).  Music only starts while it is 1.
     int32_t running = 0;
     SoundObject* liveSounds = nullptr;  // every sound object that exists, newest first
+    // The player's volumes, 0..100 (the options file); 100 leaves the samples as they are.
+    int32_t effectsVolume = 100;
+    int32_t musicVolume = 100;
+    // 1 while a stage is paused: the music holds its place (the effects play out).
+    int32_t musicPaused = 0;
 };
 
 extern Mixer mixer;

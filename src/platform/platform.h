@@ -44,6 +44,7 @@ enum MessageType : int {
     MessageMusicEnded,  // the music sequencer finished; `param` is the notification code
     MessageQuit,        // posted by postQuit; `param` is the exit code
     MessageKeyDown,     // any other key went down; `param` is the virtual-key code
+    MessageKillFocus,   // the window lost the keyboard focus (a stage pauses)
 };
 
 // Notification code of a piece of music that played to its end.
@@ -92,8 +93,11 @@ enum VirtualKey : int {
     VkRight = 0x27,
     VkDown = 0x28,
     VkLWin = 0x5B,
+    VkP = 0x50,
     VkX = 0x58,
     VkZ = 0x5A,
+    VkPause = 0x13,  // the pad's Guide, or its Start held for half a second
+    VkF1 = 0x70,
 };
 
 // Asynchronous key state: bit 15 set while the key is down now; bit 0 set when the key was
@@ -104,6 +108,66 @@ int16_t asyncKeyState(int virtualKey);
 // Headless: scripted key events not applied yet (unattended screens stop waiting at 0).
 // With a real keyboard there is no script: always 0.
 int scriptedKeyEventsLeft();
+
+// ---- bindings ------------------------------------------------------------------------------
+
+// The game actions a player can move to other keys and buttons, in the options file's order.
+enum Action : int {
+    ActionLeft = 0,
+    ActionRight,
+    ActionUp,
+    ActionDown,
+    ActionJump,
+    ActionAttack,
+    ActionSpecial,
+    ActionConfirm,
+    ActionLeave,
+    ActionCount,
+};
+// The name of an action in the options file ("left", "jump", ...) and the key the game reads
+// for it (VkLeft, VkControl, ...).
+const char* actionName(int action);
+int actionKey(int action);
+
+// Pad buttons, numbered as SDL's game controller numbers them.
+enum PadButton : int {
+    PadA = 0,
+    PadB,
+    PadX,
+    PadY,
+    PadBack,
+    PadGuide,
+    PadStart,
+    PadLeftStick,
+    PadRightStick,
+    PadLeftShoulder,
+    PadRightShoulder,
+    PadDpadUp,
+    PadDpadDown,
+    PadDpadLeft,
+    PadDpadRight,
+    PadButtonCount,
+};
+
+// Key names as the options file and the headless input script write them: UP, CONTROL, A..Z,
+// 0..9, F2..F10 and a few more.  -1 for a name that is none of them; "" for a code without one.
+int keyByName(const std::string& name);
+const char* keyName(int virtualKey);
+int padButtonByName(const std::string& name);
+const char* padButtonName(int button);
+
+// Moves each action to a keyboard key and a pad button (-1: leave it where it is by default).
+// Every other key keeps its own meaning; a key that lost its action to another one is dead.
+void setBindings(const int keys[ActionCount], const int buttons[ActionCount]);
+// Back to the keys and buttons the game starts with.
+void resetBindings();
+// For the backends: the key the game sees for a key pressed on the keyboard or the script
+// (0: none), and for a pad button.
+int routeKey(int physicalKey);
+int padButtonKey(int button);
+// The key and the button each action is on now.
+int boundKey(int action);
+int boundButton(int action);
 
 // ---- clocks ---------------------------------------------------------------------------------
 

@@ -13,6 +13,8 @@
 
 DisplaySurfaces display;
 
+void (*frameOverlay)(Surface& frame) = nullptr;
+
 namespace {
 
 // A rectangle (right and bottom exclusive) that lies inside the surface.  A copy that asks
@@ -32,6 +34,14 @@ void copyKeyedRow(uint16_t* to, const uint16_t* from, int width, uint16_t key) {
 }
 
 void presentSurface(const Surface* s, bool vsync) {
+    if (frameOverlay) {
+        // The overlay goes on a copy: the game's own surfaces, which it may draw over
+        // partly next frame, never hold it.
+        static Surface shown;
+        shown = *s;
+        frameOverlay(shown);
+        s = &shown;
+    }
     platform::presentFrame(s->pixels.data(), s->width, s->height, s->pitch, display.is565 != 0,
                            vsync);
 }
@@ -116,6 +126,12 @@ int present(int flip) {
                         bytes);
         }
     }
+    presentSurface(display.primary, false);
+    return 0;
+}
+
+int presentAgain() {
+    if (!validSurface(display.primary)) return 1;
     presentSurface(display.primary, false);
     return 0;
 }

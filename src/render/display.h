@@ -21,12 +21,18 @@ struct DisplaySurfaces {
 
 extern DisplaySurfaces display;
 
+// When set, drawn over every frame as it is shown (the controls card, the pause card); the
+// shown frame is a copy, so the display's surfaces do not change.
+extern void (*frameOverlay)(Surface& frame);
+
 int openDisplay(int width, int height, int bitsPerPixel);
 int setDisplayMode(int width, int height, int bitsPerPixel);
 int fatalDisplayExit();
 uint16_t packColour(int red, int green, int blue);
 void busyWait(uint32_t milliseconds);
 int present(int flip);
+// Shows the frame on screen again, unchanged (with the overlay, when one is set).
+int presentAgain();
 int lockBackBuffer();
 void unlockBackBuffer();
 void fillBackBuffer(uint16_t pixel);

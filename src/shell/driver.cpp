@@ -4,6 +4,7 @@
 #include "assets/images.h"
 #include "assets/sprites.h"
 #include "assets/tiles.h"
+#include "audio/mixer.h"
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "common/trig.h"
@@ -17,6 +18,7 @@
 #include "script/keys.h"
 #include "script/project.h"
 #include "shell/frontend.h"
+#include "shell/overlay.h"
 #include "shell/settings.h"
 #include "shell/window.h"
 #include "world/camera.h"
@@ -110,6 +112,8 @@ void startStage() {
     loadSpriteSet(kChangeSpriteSlot, "CHANGE.SPR");
 
     progress.stageCleared = 0;
+    // Focus lost in a menu does not pause the stage that follows.
+    driverState.pauseRequested = 0;
     driverState.introDone = 0;
     driverState.bannerCounter = 0;
 }
@@ -145,8 +149,59 @@ bool drawFrame() {
     return false;
 }
 
+void setMusicPaused(int paused) {
+    AudioLock lock;
+    mixer.musicPaused = paused;
+}
+
+// P, the pad's Guide (or Start held), or the window losing the focus.  Both keys are read
+// every pass so a press of either is never left over for later.
+bool pauseWanted() {
+    const bool p = platform::keyWasPressed(platform::VkP);
+    const bool pad = platform::keyWasPressed(platform::VkPause);
+    const bool focus = driverState.pauseRequested != 0;
+    driverState.pauseRequested = 0;
+    return p || pad || focus;
+}
+
+// Holds the stage: no pass runs, the frame shown stays with the "PAUSED" card over it and the
+// music holds its place.  P or Guide go on; ESC goes on to leave the stage as it always does.
+// A headless run whose script has no key left to press goes on at once rather than hang.
+void pauseStage() {
+    constexpr uint64_t kPauseFrameUs = 33000;
+    driverState.paused = 1;
+    updateOverlay();
+    setMusicPaused(1);
+    presentAgain();
+    while (!driverState.programEnded) {
+        if (pumpOneMessage()) {
+            presentAgain();  // F1 may have changed the cards
+            continue;
+        }
+        const bool p = platform::keyWasPressed(platform::VkP);
+        const bool pad = platform::keyWasPressed(platform::VkPause);
+        if (p || pad || platform::keyIsDown(platform::VkEscape)) break;
+        if (platform::isHeadless() && platform::scriptedKeyEventsLeft() == 0) break;
+        platform::relax(kPauseFrameUs);
+        presentAgain();
+    }
+    driverState.paused = 0;
+    driverState.pauseRequested = 0;
+    updateOverlay();
+    setMusicPaused(0);
+    // The time spent paused is not owed: the next step is one step from now, and the next
+    // frame is drawn.
+    frameClock.debt = 0;
+    frameClock.lastCount = static_cast<int32_t>(readQuarterCount());
+    driverState.frameDeadline = platform::timeGetTime() + kFrameGapMs;
+}
+
 // One pass with no window message waiting.  Returns true when the stage ends.
 bool idlePass() {
+    if (pauseWanted()) {
+        pauseStage();
+        if (driverState.programEnded) return false;
+    }
     // The rest of the pass still runs; the stage ends before the next one.
     if (platform::keyIsDown(platform::VkEscape)) progress.quitRequested = 1;
     if (platform::keyIsDown(platform::VkTab)) {

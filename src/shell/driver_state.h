@@ -17,6 +17,10 @@ struct DriverState {
     bool programEnded = false;
     int exitCode = 0;
     long idlePasses = 0;  // idle stage passes so far (those that ran the script)
+
+    int32_t paused = 0;          // 1 while a stage is paused (the pass loop waits)
+    int32_t pauseRequested = 0;  // the window lost the focus: the next stage pass pauses
+    int32_t showControls = 0;    // F1 toggles the controls card, in any screen
 };
 
 extern DriverState driverState;

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "shell/data_root.h"
 #include "shell/driver.h"
+#include "shell/options_file.h"
 #include "shell/state_dump.h"
 
 namespace {
@@ -15,7 +17,8 @@ namespace {
 const char kUsage[] =
     "usage: plombira [OPTIONS]\n"
     "\n"
-    "  --data DIR             data root (default: the current directory)\n"
+    "  --data DIR             data root (default: $PLOMBIRA_DATA, then\n"
+    "                         ../share/plombira/data beside the program, then .)\n"
     "  --windowed             play in a window\n"
     "  --fullscreen           borderless fullscreen on the desktop (default)\n"
     "  --scale N              window scale with --windowed, 1..8 (default 2)\n"
@@ -24,7 +27,7 @@ const char kUsage[] =
     "  --passes N             stop after N idle stage passes and exit 0\n"
     "  --screenshot FILE.png  write the last presented frame on exit\n"
     "  --pixel-format 565|555 pixel layout of the game's surfaces (default 565)\n"
-    "  --config-dir DIR       where vemto.cfg and screenshots go\n"
+    "  --config-dir DIR       where vemto.cfg, plombira.ini and screenshots go\n"
     "                         (default $XDG_CONFIG_HOME/vemto, else ~/.config/vemto)\n"
     "  --soundfont FILE       General MIDI soundfont for the music\n"
     "  --verbose              log each missing or rejected file once\n"
@@ -38,6 +41,10 @@ struct CommandLine {
     DriverOptions driver;
     std::string screenshot;
     std::string stateJson;
+    // What the command line named itself wins over the search and the options file.
+    bool dataGiven = false;
+    bool windowGiven = false;
+    bool scaleGiven = false;
 };
 
 int badUsage(const std::string& message) {
@@ -86,8 +93,10 @@ int parseCommandLine(int argc, char** argv, CommandLine& cl) {
             return 0;
         } else if (arg == "--windowed" && noValue()) {
             cl.platform.fullscreen = false;
+            cl.windowGiven = true;
         } else if (arg == "--fullscreen" && noValue()) {
             cl.platform.fullscreen = true;
+            cl.windowGiven = true;
         } else if (arg == "--headless" && noValue()) {
             cl.platform.headless = true;
         } else if (arg == "--verbose" && noValue()) {
@@ -95,6 +104,7 @@ int parseCommandLine(int argc, char** argv, CommandLine& cl) {
         } else if (arg == "--data") {
             if (!takeValue(cl.platform.dataRoot) || cl.platform.dataRoot.empty())
                 return badUsage("--data needs a directory");
+            cl.dataGiven = true;
         } else if (arg == "--input") {
             if (!takeValue(cl.platform.inputFile) || cl.platform.inputFile.empty())
                 return badUsage("--input needs a file");
@@ -118,6 +128,7 @@ int parseCommandLine(int argc, char** argv, CommandLine& cl) {
             if (!takeValue(text) || !parseNumber(text, 1, 8, n))
                 return badUsage("--scale needs a whole number from 1 to 8");
             cl.platform.scale = static_cast<int>(n);
+            cl.scaleGiven = true;
         } else if (arg == "--passes") {
             long n = 0;
             if (!takeValue(text) || !parseNumber(text, 1, 2000000000L, n))
@@ -151,7 +162,19 @@ void writeScreenshot(const std::string& path) {
 int main(int argc, char** argv) {
     CommandLine cl;
     if (int code = parseCommandLine(argc, argv, cl); code >= 0) return code;
+    if (!cl.dataGiven) {
+        const DataSearch search =
+            searchDataRoot(std::getenv("PLOMBIRA_DATA"), executablePath(), holdsGameData);
+        cl.platform.dataRoot = search.root;
+        if (!search.found) std::fprintf(stderr, "plombira: %s\n", noDataMessage(search).c_str());
+    }
+    // The options file lives in the config directory, which the command line may move.
     platform::configure(cl.platform);
+    const GameOptions options = loadOptionsFile();
+    if (!cl.windowGiven) cl.platform.fullscreen = options.fullscreen;
+    if (!cl.scaleGiven) cl.platform.scale = options.scale;
+    platform::configure(cl.platform);
+    applyOptions(options);
     driverOptions = cl.driver;
 
     int code = gameMain();

@@ -6,6 +6,8 @@
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "render/display.h"
+#include "shell/driver_state.h"
+#include "shell/overlay.h"
 
 void releaseEverything() {
     releaseTileMap();
@@ -35,6 +37,16 @@ int windowProcedure(platform::Message& message) {
         case platform::MessageMusicEnded:
             if (musicPlayer.loopMusic == 1 && message.param == platform::kMusicNotifySuccessful)
                 replayMusic();
+            return 0;
+        case platform::MessageKeyDown:
+            if (message.param == platform::VkF1) {
+                driverState.showControls = driverState.showControls ? 0 : 1;
+                updateOverlay();
+            }
+            return 0;
+        case platform::MessageKillFocus:
+            // A stage must not run on while the player is in another window.
+            driverState.pauseRequested = 1;
             return 0;
         default:
             // Focus needs nothing of us: the platform keeps the window restored and in front.

@@ -29,12 +29,18 @@ std::string upper(std::string text) {
     return text;
 }
 
+// The fixed names, then the letters, digits and function keys a player can bind keys to
+// (SHIFT and the other keys the game never reads stay unknown).
 int keyByName(const std::string& name) {
     std::string wanted = upper(name);
     for (const KeyName& key : kKeyNames) {
         if (wanted == key.name) return key.virtualKey;
     }
-    return -1;
+    if (wanted == "F1") return VkF1;
+    const int bindable = platform::keyByName(wanted);
+    const bool letterOrDigit = wanted.size() == 1;
+    const bool functionKey = bindable >= VkF1 && bindable <= VkF1 + 9;
+    return letterOrDigit || functionKey ? bindable : -1;
 }
 
 // The messages the SDL backend would post for the same key, so the window procedure sees
@@ -50,12 +56,15 @@ void postKeyMessage(int virtualKey) {
 void apply(const KeyEvent& event) {
     // The left Windows key never reaches the game.
     if (event.virtualKey == VkLWin) return;
+    // The script presses keyboard keys: a key moved to another action reads as that action.
+    const int key = routeKey(event.virtualKey);
+    if (key == 0) return;
     InputState& input = headlessState.input;
     if (event.down) {
-        input.pressedSinceQuery[event.virtualKey] = true;
-        if (!input.down[event.virtualKey]) postKeyMessage(event.virtualKey);
+        input.pressedSinceQuery[key] = true;
+        if (!input.down[key]) postKeyMessage(key);
     }
-    input.down[event.virtualKey] = event.down;
+    input.down[key] = event.down;
 }
 
 void applyDueEvents() {

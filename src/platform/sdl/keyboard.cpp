@@ -1,4 +1,7 @@
 // Keyboard and gamepad to the game's asynchronous key state.
+#include <cstdio>
+#include <string>
+
 #include "platform/sdl/sdl_internal.h"
 
 namespace platform::sdl {
@@ -27,19 +30,6 @@ const ScancodeKey kKeys[] = {
     {SDL_SCANCODE_DELETE, 0x2E},
 };
 
-struct PadButton {
-    SDL_GameControllerButton button;
-    int virtualKey;
-};
-
-const PadButton kPadButtons[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, VkUp},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, VkDown},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, VkLeft}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, VkRight},
-    {SDL_CONTROLLER_BUTTON_A, VkControl},      {SDL_CONTROLLER_BUTTON_X, VkMenu},
-    {SDL_CONTROLLER_BUTTON_Y, VkSpace},        {SDL_CONTROLLER_BUTTON_START, VkReturn},
-    {SDL_CONTROLLER_BUTTON_BACK, VkEscape},
-};
-
 void setSource(bool& sourceDown, int virtualKey, bool down) {
     if (virtualKey <= 0 || virtualKey > 255 || sourceDown == down) return;
     sourceDown = down;
@@ -52,11 +42,22 @@ void setSource(bool& sourceDown, int virtualKey, bool down) {
     }
 }
 
+// The pad's buttons follow the bindings: d-pad = arrows, A = Ctrl, X = Alt, Y = Space,
+// Start = Enter, Back = ESC and Guide = pause unless the options file moved them.
 int virtualKeyOfButton(int button) {
-    for (const PadButton& b : kPadButtons) {
-        if (b.button == button) return b.virtualKey;
-    }
-    return 0;
+    return padButtonKey(button);
+}
+
+// Start is also Enter, so it pauses only when held: the pause key is pressed once, half a
+// second after Start went down.
+constexpr uint64_t kStartHoldUs = 500000;
+
+void noteStartHeld() {
+    InputState& input = sdlState.input;
+    if (!input.buttonDown[SDL_CONTROLLER_BUTTON_START] || input.startHoldFired) return;
+    if (performanceCounter() - input.startDownAt < kStartHoldUs) return;
+    input.startHoldFired = true;
+    input.pressedSinceQuery[VkPause] = true;
 }
 
 }  // namespace
@@ -81,7 +82,7 @@ int virtualKeyOf(SDL_Scancode scancode) {
 int noteKeyboardKey(const SDL_KeyboardEvent& key) {
     SDL_Scancode scancode = key.keysym.scancode;
     if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return 0;
-    int virtualKey = virtualKeyOf(scancode);
+    int virtualKey = routeKey(virtualKeyOf(scancode));
     setSource(sdlState.input.scancodeDown[scancode], virtualKey, key.state == SDL_PRESSED);
     return virtualKey;
 }
@@ -115,13 +116,30 @@ bool handleControllerEvent(const SDL_Event& event) {
         case SDL_CONTROLLERBUTTONUP: {
             int button = event.cbutton.button;
             if (button >= 0 && button < SDL_CONTROLLER_BUTTON_MAX) {
-                setSource(sdlState.input.buttonDown[button], virtualKeyOfButton(button),
-                          event.type == SDL_CONTROLLERBUTTONDOWN);
+                const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
+                if (button == SDL_CONTROLLER_BUTTON_START && down &&
+                    !sdlState.input.buttonDown[button]) {
+                    sdlState.input.startDownAt = performanceCounter();
+                    sdlState.input.startHoldFired = false;
+                }
+                setSource(sdlState.input.buttonDown[button], virtualKeyOfButton(button), down);
             }
             return true;
         }
         default:
             return false;
+    }
+}
+
+void loadControllerMappings() {
+    // Less common pads are described by the community's mapping file; one in the config
+    // directory is read before any pad is opened.
+    const std::string path = configDirectory() + "/gamecontrollerdb.txt";
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return;
+    std::fclose(file);
+    if (SDL_GameControllerAddMappingsFromFile(path.c_str()) < 0) {
+        logOnce("cannot read the pad mappings in " + path + ": " + SDL_GetError());
     }
 }
 
@@ -142,6 +160,7 @@ int16_t asyncKeyState(int virtualKey) {
         sdlState.lastPump = nowUs;
         pumpEvents();
     }
+    noteStartHeld();
     if (virtualKey <= 0 || virtualKey > 255) return 0;
     InputState& input = sdlState.input;
     uint16_t state = input.downCount[virtualKey] > 0 ? 0x8000 : 0;

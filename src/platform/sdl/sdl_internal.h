@@ -29,6 +29,8 @@ struct InputState {
     std::array<bool, SDL_NUM_SCANCODES> scancodeDown{};
     std::array<bool, SDL_CONTROLLER_BUTTON_MAX> buttonDown{};
     std::array<bool, 256> pressedSinceQuery{};
+    uint64_t startDownAt = 0;     // when the pad's Start last went down
+    bool startHoldFired = false;  // this hold of Start has paused already
 };
 
 struct AudioState {
@@ -78,6 +80,8 @@ int virtualKeyOf(SDL_Scancode scancode);
 int noteKeyboardKey(const SDL_KeyboardEvent& key);
 // Handles controller plug, unplug and button events; false for any other event.
 bool handleControllerEvent(const SDL_Event& event);
+// Reads gamecontrollerdb.txt from the config directory when there is one.
+void loadControllerMappings();
 // Forgets every key and the pad's buttons (the window is going away).
 void releaseKeys();
 void closeControllers();

@@ -78,6 +78,7 @@ void handleEvent(const SDL_Event& event) {
             } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // Keys released while another window has the focus never arrive here.
                 releaseKeys();
+                postMessage(Message{MessageKillFocus, 0});
             }
             break;
         case SDL_KEYDOWN:
@@ -178,7 +179,7 @@ int createWindow(const char* title, int width, int height) {
         return 0;
     }
     // A pad is welcome but not needed.
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) loadControllerMappings();
 
     const Options& opts = options();
     int scale = opts.scale < 1 ? 1 : opts.scale;
