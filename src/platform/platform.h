@@ -24,6 +24,10 @@ struct Options {
     std::string soundfont;       // --soundfont; empty: SDL_SOUNDFONTS, then the system's
     bool verbose = false;        // log each missing or rejected file once
     int pixelFormat = 565;       // --pixel-format: the display's 16-bit layout, 565 or 555
+    // --renderer: how a window shows frames.  Auto takes the GPU when there is one and our own
+    // scaler into the window's surface when drawing would fall to a software rasteriser.
+    enum class Renderer { Auto, Gpu, Software } renderer = Renderer::Auto;
+    std::string frameLog;  // --frame-log: one line per present, its time in microseconds
 };
 
 // Chooses the backend and remembers the options.  Creates no window yet.

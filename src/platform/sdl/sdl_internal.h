@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "platform/platform.h"
@@ -44,6 +45,7 @@ struct SdlState {
     std::vector<SDL_GameController*> controllers;
     uint64_t lastPump = 0;     // when asyncKeyState last looked at the event queue
     uint64_t lastPresent = 0;  // when a vsync present last went out (see paceLikeVsync)
+    FILE* frameLog = nullptr;  // --frame-log, opened with the window
     AudioState audio;
 };
 

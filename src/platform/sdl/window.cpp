@@ -139,6 +139,14 @@ void paceLikeVsync() {
     lastPresent = now;
 }
 
+// Flushed line by line: a benchmark that stops the game with a signal still reads every present.
+void noteFrameShown() {
+    if (!sdlState.frameLog) return;
+    std::fprintf(sdlState.frameLog, "%llu\n",
+                 static_cast<unsigned long long>(performanceCounter()));
+    std::fflush(sdlState.frameLog);
+}
+
 }  // namespace
 
 int createWindow(const char* title, int width, int height) {
@@ -206,6 +214,10 @@ int createWindow(const char* title, int width, int height) {
         return 0;
     }
     display.vsync = true;
+    if (!opts.frameLog.empty() && !sdlState.frameLog) {
+        sdlState.frameLog = std::fopen(opts.frameLog.c_str(), "w");
+        if (!sdlState.frameLog) logOnce("cannot write the frame log " + opts.frameLog);
+    }
     SDL_ShowWindow(display.window);
     SDL_RaiseWindow(display.window);
     SDL_ShowCursor(SDL_DISABLE);
@@ -298,6 +310,7 @@ void presentFrame(const uint16_t* pixels, int width, int height, int pitch, bool
     SDL_RenderCopy(display.renderer, display.texture, nullptr, &dest);
     SDL_RenderPresent(display.renderer);
     if (vsync) paceLikeVsync();
+    noteFrameShown();
 }
 
 void messageBox(const char* textUtf8, const char* captionUtf8) {
