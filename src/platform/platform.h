@@ -117,9 +117,10 @@ uint64_t performanceCounter();  // counts microseconds (headless: virtual)
 // tickCount.
 uint32_t timeGetTime();
 uint32_t tickCount();
-// Lets a waiting loop give the time away: sleeps while more than about 2 ms remain and returns
-// at once for the last moment, so the caller spins only briefly.  Headless: advances the
-// virtual clock by `remainingMicroseconds` at once.
+// Lets a waiting loop give the time away: sleeps for all but the last moment and returns at
+// once inside it, so the caller spins only for what a sleep would likely overshoot (learnt at
+// run time, at most 1 ms; see sleep_overshoot.h).  Headless: advances the virtual clock by
+// `remainingMicroseconds` at once.
 void relax(uint64_t remainingMicroseconds);
 
 // ---- display --------------------------------------------------------------------------------
