@@ -131,8 +131,12 @@ bool displayIs565();
 // Shows a 640 x 480 (or any size) 16-bit frame scaled to the window, aspect kept.  `is565`
 // selects 5-6-5 or 5-5-5 pixels; `pitch` is in bytes.  `vsync` waits for the display
 // (headless: moves the virtual clock on to the next 1/60 s boundary after the previous
-// vsync present, when it is not there yet).  The frame is kept for `saveLastFrame` and F12.
+// vsync present, when it is not there yet).  The frame is what `saveLastFrame` and F12 save:
+// the caller leaves its pixels as they are until the next present, or calls
+// `keepPresentedFrame` before it changes or frees them.
 void presentFrame(const uint16_t* pixels, int width, int height, int pitch, bool is565, bool vsync);
+// Takes a copy of the last presented frame, so it outlives the presenter's pixels.
+void keepPresentedFrame();
 // Writes a 16-bit frame as an 8-bit RGB PNG, widening channels by bit replication.
 bool writePng(const std::string& path, const uint16_t* pixels, int width, int height, int pitch,
               bool is565);

@@ -206,6 +206,9 @@ void copyMirroredToBackBuffer(const ScreenRect& destRect, const Surface* source,
 
 void releaseDisplay() {
     if (!display.directDraw) return;
+    // The last presented frame lives in one of these surfaces; a screenshot asked for at exit
+    // still needs it.
+    platform::keepPresentedFrame();
     // The back buffer is released with the front surface: the two are one flipping pair.
     releaseSurface(display.primary);
     releaseSurface(display.backBuffer);
