@@ -184,14 +184,10 @@ void copyMirroredToBackBuffer(const ScreenRect& destRect, const Surface* source,
         const uint16_t* from = source->row(sourceRow) + sourceRect.left;
         uint16_t* to = back->row(destRect.top + row) + destRect.left;
         if (destWidth == sourceWidth) {
-            const uint16_t* last = from + sourceWidth - 1;
             if (keyed) {
-                for (int i = 0; i < destWidth; ++i) {
-                    uint16_t p = last[-i];
-                    to[i] = p == key ? to[i] : p;
-                }
+                copyKeyedReversedRow(to, from, destWidth, key);
             } else {
-                for (int i = 0; i < destWidth; ++i) to[i] = last[-i];
+                copyReversedRow(to, from, destWidth);
             }
             continue;
         }
