@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using Pixels8 = uint16_t __attribute__((vector_size(16)));
 
 // Copies eight pixels: a lane equal to the key keeps the destination, any other lane takes
@@ -23,9 +27,16 @@ inline Pixels8 keyLanes(uint16_t key) {
     return Pixels8{} + key;
 }
 
-// The eight lanes in the opposite order: one shuffle.
+// The eight lanes in the opposite order.  Spelled out for SSE2 (swap the halves, then reverse
+// the four lanes of each), where a generic shuffle of 16-bit lanes becomes eight inserts.
 inline Pixels8 reversed8(const Pixels8& v) {
-#if defined(__clang__)
+#if defined(__SSE2__)
+    __m128i m = reinterpret_cast<__m128i>(v);
+    m = _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2));
+    m = _mm_shufflelo_epi16(m, _MM_SHUFFLE(0, 1, 2, 3));
+    m = _mm_shufflehi_epi16(m, _MM_SHUFFLE(0, 1, 2, 3));
+    return reinterpret_cast<Pixels8>(m);
+#elif defined(__clang__)
     return __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0);
 #else
     return __builtin_shuffle(v, Pixels8{7, 6, 5, 4, 3, 2, 1, 0});
