@@ -21,6 +21,14 @@ struct DisplayState {
     bool texture565 = true;
     bool vsync = true;                        // what the renderer was last asked for
     int frameWidth = 640, frameHeight = 480;  // a window leaving fullscreen gets this times scale
+    // Without a GPU there is no renderer: frames go into the window's own surface (see
+    // software_present.h), with a table for the surface's pixel layout.
+    bool softwarePresent = false;
+    SDL_Surface* surface = nullptr;  // the window surface last drawn into, to notice a new one
+    int surfaceWidth = 0, surfaceHeight = 0;
+    uint32_t tableFormat = 0;  // SDL pixel format the table was built for
+    bool table565 = true;
+    std::vector<uint32_t> pixelTable;
 };
 
 // The key state the game reads.  Several physical keys share one code (both Ctrl keys, both
