@@ -36,6 +36,9 @@ for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 [ -s "$tmp/display" ] || { echo "cpu_window: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$tmp/display")"
 hz=$(getconf CLK_TCK)
+# Music plays only with an audio device; a machine without a sound card gets SDL's dummy
+# device, which plays in real time, so the synthesiser's cost and memory are counted too.
+[ -e /dev/snd ] || export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
 # Runs the game for warmup + SECONDS and prints: cpu% presents/s p50 p99 max(ms) peakRSS(MB)
 phase() {
@@ -43,7 +46,7 @@ phase() {
     shift
     local log="$tmp/$name.frames"
     mkdir -p "$tmp/cfg-$name"
-    "$game" --data "$data" --config-dir "$tmp/cfg-$name" --windowed --scale 2 \
+    "$game" --data "$data" --config-dir "$tmp/cfg-$name" --windowed --scale 2 --verbose \
         --frame-log "$log" "${extra[@]}" "$@" >"$tmp/$name.out" 2>"$tmp/$name.err" &
     local pid=$!
     sleep "$warmup"

@@ -1,5 +1,8 @@
 // Real clocks: the monotonic clock in microseconds and milliseconds, and waits that sleep.
 #include <time.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 #include "platform/sdl/sdl_internal.h"
 #include "platform/sleep_overshoot.h"
@@ -35,6 +38,12 @@ uint32_t milliseconds() {
 }
 
 void relax(uint64_t remainingMicroseconds) {
+#if defined(__linux__)
+    // The kernel may wake a sleeper up to its timer slack (50 us by default) late to batch
+    // wake-ups; every microsecond of that is spun away at the end of each wait instead.
+    static const bool tightTimers = prctl(PR_SET_TIMERSLACK, 1UL) == 0;
+    (void)tightTimers;
+#endif
     relaxWith(gOvershoot, remainingMicroseconds, monotonicMicroseconds, sleepFor);
 }
 

@@ -53,6 +53,7 @@ struct SdlState {
     std::vector<SDL_GameController*> controllers;
     uint64_t lastPump = 0;     // when asyncKeyState last looked at the event queue
     uint64_t lastPresent = 0;  // when a vsync present last went out (see paceLikeVsync)
+    uint64_t refreshDue = 0;   // the refresh that present was held for (see paceLikeVsync)
     FILE* frameLog = nullptr;  // --frame-log, opened with the window
     AudioState audio;
 };

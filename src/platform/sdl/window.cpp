@@ -213,9 +213,18 @@ void paceLikeVsync() {
     const uint64_t period = 1000000u / static_cast<uint64_t>(refresh);
     uint64_t now = performanceCounter();
     uint64_t& lastPresent = sdlState.lastPresent;
+    uint64_t& refreshDue = sdlState.refreshDue;
     if (lastPresent != 0 && now - lastPresent < period * 3 / 4) {
-        uint64_t until = lastPresent + period;
+        // The refreshes keep their own grid, as a display's do: a present that was held a
+        // little too long does not push every later one back.  Off the grid by more than half
+        // a refresh (the first hold, a stall), the grid starts again from the last present.
+        uint64_t until = refreshDue + period;
+        if (until < lastPresent + period / 2 || until > lastPresent + period + period / 2)
+            until = lastPresent + period;
         while ((now = performanceCounter()) < until) relax(until - now);
+        refreshDue = until;
+    } else {
+        refreshDue = now;
     }
     lastPresent = now;
 }
