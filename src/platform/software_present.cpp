@@ -25,15 +25,15 @@ uint32_t widen(uint32_t value, int bits) {
 }
 
 template <int Scale>
-void scaleRow(const uint16_t* from, int width, const uint32_t* table, uint32_t* to) {
+void scaleRow(const uint16_t* from, int width, const PixelTable& table, uint32_t* to) {
     for (int x = 0; x < width; ++x) {
-        const uint32_t c = table[from[x]];
+        const uint32_t c = table(from[x]);
         for (int k = 0; k < Scale; ++k) to[k] = c;
         to += Scale;
     }
 }
 
-void scaleRowBy(int scale, const uint16_t* from, int width, const uint32_t* table, uint32_t* to) {
+void scaleRowBy(int scale, const uint16_t* from, int width, const PixelTable& table, uint32_t* to) {
     switch (scale) {
         case 1:
             return scaleRow<1>(from, width, table, to);
@@ -44,7 +44,7 @@ void scaleRowBy(int scale, const uint16_t* from, int width, const uint32_t* tabl
         case 4:
             return scaleRow<4>(from, width, table, to);
         default:
-            for (int x = 0; x < width; ++x) std::fill_n(to + x * scale, scale, table[from[x]]);
+            for (int x = 0; x < width; ++x) std::fill_n(to + x * scale, scale, table(from[x]));
     }
 }
 
@@ -65,41 +65,43 @@ bool namesSoftwareRasteriser(const std::string& glRenderer) {
     return false;
 }
 
+// The pixel a screenshot would show, widened and placed (alpha left out).
+uint32_t convert(uint32_t p, bool is565, uint32_t redMask, uint32_t greenMask, uint32_t blueMask) {
+    uint32_t r, g, b;
+    if (is565) {
+        r = widen(p >> 11, 5);
+        g = widen((p >> 5) & 0x3F, 6);
+        b = widen(p & 0x1F, 5);
+    } else {
+        r = widen((p >> 10) & 0x1F, 5);
+        g = widen((p >> 5) & 0x1F, 5);
+        b = widen(p & 0x1F, 5);
+    }
+    return place(r, redMask) | place(g, greenMask) | place(b, blueMask);
+}
+
 }  // namespace
 
-void buildPixelTable(std::vector<uint32_t>& table, bool is565, uint32_t redMask, uint32_t greenMask,
+void buildPixelTable(PixelTable& table, bool is565, uint32_t redMask, uint32_t greenMask,
                      uint32_t blueMask, uint32_t alphaMask) {
-    table.resize(65536);
-    const uint32_t alpha = alphaMask;
-    for (uint32_t p = 0; p < 65536; ++p) {
-        uint32_t r, g, b;
-        if (is565) {
-            r = widen(p >> 11, 5);
-            g = widen((p >> 5) & 0x3F, 6);
-            b = widen(p & 0x1F, 5);
-        } else {
-            r = widen((p >> 10) & 0x1F, 5);
-            g = widen((p >> 5) & 0x1F, 5);
-            b = widen(p & 0x1F, 5);
-        }
-        table[p] = place(r, redMask) | place(g, greenMask) | place(b, blueMask) | alpha;
+    // Widening repeats a channel's top bits below it and placing shifts it; both carry an OR
+    // of bits from the two bytes into an OR of their results, so the halves can be apart.
+    for (uint32_t b = 0; b < 256; ++b) {
+        table.low[b] = convert(b, is565, redMask, greenMask, blueMask) | alphaMask;
+        table.high[b] = convert(b << 8, is565, redMask, greenMask, blueMask) | alphaMask;
     }
 }
 
-void scaleFrame(const uint16_t* frame, int width, int height, int pitch,
-                const std::vector<uint32_t>& table, uint32_t* surface, int surfacePitch,
-                const ViewportRect& place) {
-    if (!frame || width <= 0 || height <= 0 || place.width <= 0 || place.height <= 0 ||
-        table.size() < 65536)
-        return;
-    const uint32_t* lut = table.data();
+void scaleFrame(const uint16_t* frame, int width, int height, int pitch, const PixelTable& table,
+                uint32_t* surface, int surfacePitch, const ViewportRect& place) {
+    if (!frame || width <= 0 || height <= 0 || place.width <= 0 || place.height <= 0) return;
     const size_t rowBytes = static_cast<size_t>(place.width) * 4;
     if (place.width % width == 0 && place.height % height == 0 &&
         place.width / width == place.height / height) {
         const int scale = place.width / width;
         for (int y = 0; y < height; ++y) {
             uint32_t* first = rowOf(surface, surfacePitch, place.y + y * scale) + place.x;
-            scaleRowBy(scale, rowOf(frame, pitch, y), width, lut, first);
+            scaleRowBy(scale, rowOf(frame, pitch, y), width, table, first);
             for (int k = 1; k < scale; ++k)
                 std::memcpy(rowOf(surface, surfacePitch, place.y + y * scale + k) + place.x, first,
                             rowBytes);
@@ -121,7 +123,7 @@ void scaleFrame(const uint16_t* frame, int width, int height, int pitch,
             continue;
         }
         const uint16_t* from = rowOf(frame, pitch, sourceRow);
-        for (int x = 0; x < place.width; ++x) line[x] = lut[from[column[x]]];
+        for (int x = 0; x < place.width; ++x) line[x] = table(from[column[x]]);
         lastRow = sourceRow;
         lastLine = line;
     }

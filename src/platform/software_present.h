@@ -13,16 +13,23 @@
 
 namespace platform {
 
-// The 32-bit pixel for every 16-bit one: channels widened by bit replication (as screenshots
-// widen them), alpha opaque.  Masks are those of the destination surface.
-void buildPixelTable(std::vector<uint32_t>& table, bool is565, uint32_t redMask, uint32_t greenMask,
+// The 32-bit pixel for a 16-bit one: channels widened by bit replication (as screenshots
+// widen them), alpha opaque, in the destination surface's masks.  Every bit of the result
+// depends on one byte of the 16-bit pixel only, so the table is two of 256 entries, one per
+// byte, ORed together: 2 KB that stay in the first-level cache, where 65536 entries would miss
+// it on nearly every pixel.
+struct PixelTable {
+    uint32_t low[256];
+    uint32_t high[256];
+    uint32_t operator()(uint16_t p) const { return low[p & 0xFF] | high[p >> 8]; }
+};
+void buildPixelTable(PixelTable& table, bool is565, uint32_t redMask, uint32_t greenMask,
                      uint32_t blueMask, uint32_t alphaMask);
 
 // Draws the frame into `place` of a 32-bit surface, nearest pixel; pixels outside `place` are
 // left alone.  `place` must lie inside the surface.  Pitches are in bytes.
-void scaleFrame(const uint16_t* frame, int width, int height, int pitch,
-                const std::vector<uint32_t>& table, uint32_t* surface, int surfacePitch,
-                const ViewportRect& place);
+void scaleFrame(const uint16_t* frame, int width, int height, int pitch, const PixelTable& table,
+                uint32_t* surface, int surfacePitch, const ViewportRect& place);
 
 // How the window shows frames, and why, for --verbose.
 enum class PresentPath {

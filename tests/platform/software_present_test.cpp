@@ -47,7 +47,7 @@ TEST(SoftwareScaler, EveryPixelMatchesTheNearestFramePixel) {
     };
     for (bool is565 : {true, false}) {
         for (const Layout& layout : kLayouts) {
-            std::vector<uint32_t> table;
+            platform::PixelTable table;
             platform::buildPixelTable(table, is565, layout.red, layout.green, layout.blue,
                                       layout.alpha);
             for (const Place& p : places) {
@@ -76,6 +76,24 @@ TEST(SoftwareScaler, EveryPixelMatchesTheNearestFramePixel) {
                             << "x" << p.height << " at " << x << "," << y;
                     }
                 }
+            }
+        }
+    }
+}
+
+// The table split by bytes gives every one of the 65536 pixels its whole conversion.
+TEST(SoftwareScaler, TheTableConvertsEveryPixel) {
+    for (bool is565 : {true, false}) {
+        for (const Layout& layout : kLayouts) {
+            platform::PixelTable table;
+            platform::buildPixelTable(table, is565, layout.red, layout.green, layout.blue,
+                                      layout.alpha);
+            for (uint32_t p = 0; p < 65536; ++p) {
+                const uint16_t px = static_cast<uint16_t>(p);
+                const uint32_t want = channel(px, is565, 0) << layout.redShift |
+                                      channel(px, is565, 1) << layout.greenShift |
+                                      channel(px, is565, 2) << layout.blueShift | layout.alpha;
+                ASSERT_EQ(table(px), want) << layout.name << (is565 ? " 565 " : " 555 ") << p;
             }
         }
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/software_present.h"
 
 namespace platform::sdl {
 
@@ -26,9 +27,9 @@ struct DisplayState {
     bool softwarePresent = false;
     SDL_Surface* surface = nullptr;  // the window surface last drawn into, to notice a new one
     int surfaceWidth = 0, surfaceHeight = 0;
-    uint32_t tableFormat = 0;  // SDL pixel format the table was built for
+    uint32_t tableFormat = 0;  // SDL pixel format the table was built for (0: none yet)
     bool table565 = true;
-    std::vector<uint32_t> pixelTable;
+    PixelTable pixelTable;
 };
 
 // The key state the game reads.  Several physical keys share one code (both Ctrl keys, both

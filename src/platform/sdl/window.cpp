@@ -80,6 +80,9 @@ void handleEvent(const SDL_Event& event) {
                 // Back from another window: restored and in front before the game hears of it.
                 restoreWindow();
                 postMessage(Message{MessageSetFocus, 0});
+            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                // Uncovered parts of the window need the bars again, not only the frame.
+                sdlState.display.surface = nullptr;
             } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // Keys released while another window has the focus never arrive here.
                 releaseKeys();
@@ -162,7 +165,7 @@ void presentThroughSurface(const uint16_t* pixels, int width, int height, int pi
     }
     if (surface->format->BytesPerPixel == 4) {
         const SDL_PixelFormat* f = surface->format;
-        if (display.pixelTable.empty() || display.tableFormat != f->format ||
+        if (display.tableFormat == 0 || display.tableFormat != f->format ||
             display.table565 != is565) {
             buildPixelTable(display.pixelTable, is565, f->Rmask, f->Gmask, f->Bmask, f->Amask);
             display.tableFormat = f->format;
@@ -349,6 +352,10 @@ void destroyWindow() {
     if (display.renderer) SDL_DestroyRenderer(display.renderer);
     SDL_DestroyWindow(display.window);
     display = {};
+    if (sdlState.frameLog) {
+        std::fclose(sdlState.frameLog);
+        sdlState.frameLog = nullptr;
+    }
     closeControllers();
     releaseKeys();
     postMessage(Message{MessageDestroy, 0});
