@@ -31,27 +31,28 @@ bool queuePop(Message& out) {
     return true;
 }
 
+// The last presented frame, for saveLastFrame and the F12 screenshot.  Copying it on every
+// present cost as much as drawing it, so it is only referred to: presenters leave the pixels
+// alone until their next present, and keepPresentedFrame takes the copy before they go away.
 struct KeptFrame {
+    const uint16_t* live = nullptr;  // the presenter's pixels, while they last
+    int pitch = 0;
     int width = 0;
     int height = 0;
     bool is565 = true;
-    std::vector<uint16_t> pixels;  // tightly packed rows
+    std::vector<uint16_t> pixels;  // the copy, tightly packed rows, once taken
 };
 
 KeptFrame gLastFrame;
 
-// Keeps a copy of every presented frame for saveLastFrame and the F12 screenshot.
-void rememberFrame(const uint16_t* pixels, int width, int height, int pitch, bool is565) {
+void referToFrame(const uint16_t* pixels, int width, int height, int pitch, bool is565) {
     if (!pixels || width <= 0 || height <= 0 || pitch < width * 2) return;
+    gLastFrame.live = pixels;
+    gLastFrame.pitch = pitch;
     gLastFrame.width = width;
     gLastFrame.height = height;
     gLastFrame.is565 = is565;
-    gLastFrame.pixels.resize(static_cast<size_t>(width) * height);
-    const char* source = reinterpret_cast<const char*>(pixels);
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(gLastFrame.pixels.data() + static_cast<size_t>(y) * width,
-                    source + static_cast<size_t>(y) * pitch, static_cast<size_t>(width) * 2);
-    }
+    gLastFrame.pixels.clear();
 }
 
 // One look at everything that may have arrived: the backend's events (or the input script)
@@ -153,14 +154,29 @@ bool displayIs565() {
 
 void presentFrame(const uint16_t* pixels, int width, int height, int pitch, bool is565,
                   bool vsync) {
-    rememberFrame(pixels, width, height, pitch, is565);
+    referToFrame(pixels, width, height, pitch, is565);
     backend().presentFrame(pixels, width, height, pitch, is565, vsync);
 }
 
+void keepPresentedFrame() {
+    KeptFrame& kept = gLastFrame;
+    if (!kept.live) return;
+    kept.pixels.resize(static_cast<size_t>(kept.width) * kept.height);
+    const char* source = reinterpret_cast<const char*>(kept.live);
+    for (int y = 0; y < kept.height; ++y) {
+        std::memcpy(kept.pixels.data() + static_cast<size_t>(y) * kept.width,
+                    source + static_cast<size_t>(y) * kept.pitch,
+                    static_cast<size_t>(kept.width) * 2);
+    }
+    kept.live = nullptr;
+    kept.pitch = kept.width * 2;
+}
+
 bool saveLastFrame(const std::string& path) {
-    if (gLastFrame.pixels.empty()) return false;
-    return writePng(path, gLastFrame.pixels.data(), gLastFrame.width, gLastFrame.height,
-                    gLastFrame.width * 2, gLastFrame.is565);
+    const KeptFrame& kept = gLastFrame;
+    const uint16_t* pixels = kept.live ? kept.live : kept.pixels.data();
+    if (!kept.live && kept.pixels.empty()) return false;
+    return writePng(path, pixels, kept.width, kept.height, kept.pitch, kept.is565);
 }
 
 // ---- audio ----------------------------------------------------------------------------------

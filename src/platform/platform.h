@@ -24,6 +24,10 @@ struct Options {
     std::string soundfont;       // --soundfont; empty: SDL_SOUNDFONTS, then the system's
     bool verbose = false;        // log each missing or rejected file once
     int pixelFormat = 565;       // --pixel-format: the display's 16-bit layout, 565 or 555
+    // --renderer: how a window shows frames.  Auto takes the GPU when there is one and our own
+    // scaler into the window's surface when drawing would fall to a software rasteriser.
+    enum class Renderer { Auto, Gpu, Software } renderer = Renderer::Auto;
+    std::string frameLog;  // --frame-log: one line per present, its time in microseconds
 };
 
 // Chooses the backend and remembers the options.  Creates no window yet.
@@ -177,9 +181,10 @@ uint64_t performanceCounter();  // counts microseconds (headless: virtual)
 // tickCount.
 uint32_t timeGetTime();
 uint32_t tickCount();
-// Lets a waiting loop give the time away: sleeps while more than about 2 ms remain and returns
-// at once for the last moment, so the caller spins only briefly.  Headless: advances the
-// virtual clock by `remainingMicroseconds` at once.
+// Lets a waiting loop give the time away: sleeps for all but the last moment and returns at
+// once inside it, so the caller spins only for what a sleep would likely overshoot (learnt at
+// run time, at most 1 ms; see sleep_overshoot.h).  Headless: advances the virtual clock by
+// `remainingMicroseconds` at once.
 void relax(uint64_t remainingMicroseconds);
 
 // ---- display --------------------------------------------------------------------------------
@@ -190,8 +195,12 @@ bool displayIs565();
 // Shows a 640 x 480 (or any size) 16-bit frame scaled to the window, aspect kept.  `is565`
 // selects 5-6-5 or 5-5-5 pixels; `pitch` is in bytes.  `vsync` waits for the display
 // (headless: moves the virtual clock on to the next 1/60 s boundary after the previous
-// vsync present, when it is not there yet).  The frame is kept for `saveLastFrame` and F12.
+// vsync present, when it is not there yet).  The frame is what `saveLastFrame` and F12 save:
+// the caller leaves its pixels as they are until the next present, or calls
+// `keepPresentedFrame` before it changes or frees them.
 void presentFrame(const uint16_t* pixels, int width, int height, int pitch, bool is565, bool vsync);
+// Takes a copy of the last presented frame, so it outlives the presenter's pixels.
+void keepPresentedFrame();
 // Writes a 16-bit frame as an 8-bit RGB PNG, widening channels by bit replication.
 bool writePng(const std::string& path, const uint16_t* pixels, int width, int height, int pitch,
               bool is565);

@@ -200,14 +200,10 @@ void copyMirroredToBackBuffer(const ScreenRect& destRect, const Surface* source,
         const uint16_t* from = source->row(sourceRow) + sourceRect.left;
         uint16_t* to = back->row(destRect.top + row) + destRect.left;
         if (destWidth == sourceWidth) {
-            const uint16_t* last = from + sourceWidth - 1;
             if (keyed) {
-                for (int i = 0; i < destWidth; ++i) {
-                    uint16_t p = last[-i];
-                    to[i] = p == key ? to[i] : p;
-                }
+                copyKeyedReversedRow(to, from, destWidth, key);
             } else {
-                for (int i = 0; i < destWidth; ++i) to[i] = last[-i];
+                copyReversedRow(to, from, destWidth);
             }
             continue;
         }
@@ -222,6 +218,9 @@ void copyMirroredToBackBuffer(const ScreenRect& destRect, const Surface* source,
 
 void releaseDisplay() {
     if (!display.directDraw) return;
+    // The last presented frame lives in one of these surfaces; a screenshot asked for at exit
+    // still needs it.
+    platform::keepPresentedFrame();
     // The back buffer is released with the front surface: the two are one flipping pair.
     releaseSurface(display.primary);
     releaseSurface(display.backBuffer);

@@ -9,6 +9,7 @@
 #include "assets/sprites.h"
 #include "render/display.h"
 #include "render/layers.h"
+#include "render/pixels.h"
 
 namespace {
 
@@ -113,11 +114,10 @@ void drawRunLengthFrame(int x, int y, const uint8_t* frame, size_t size, int wid
                     // Pixel k lands on base - c0 - k; keep those within [left, right].
                     int64_t first = std::max<int64_t>(0, base - c0 - right);
                     int64_t last = std::min<int64_t>(n, base - c0 - left + 1);
-                    for (int64_t k = first; k < last; ++k) {
-                        uint16_t p;
-                        std::memcpy(&p, src + 2 * k, 2);
-                        line[base - c0 - k] = p;
-                    }
+                    // Left to right on the screen that is pixels last - 1 down to first.
+                    if (first < last)
+                        copyReversedRow(line + base - c0 - (last - 1), src + 2 * first,
+                                        last - first);
                 }
             }
             if (cut) return;

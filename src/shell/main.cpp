@@ -31,6 +31,9 @@ const char kUsage[] =
     "                         (default $XDG_CONFIG_HOME/vemto, else ~/.config/vemto)\n"
     "  --soundfont FILE       General MIDI soundfont for the music\n"
     "  --verbose              log each missing or rejected file once\n"
+    "  --renderer auto|gpu|software\n"
+    "                         how the window shows frames (default auto)\n"
+    "  --frame-log FILE       write the time of every present, in microseconds\n"
     "  --project NAME         play that project file directly, without the front end\n"
     "  --state-json FILE      write the game's state as JSON on exit\n"
     "  --help                 this text\n"
@@ -138,6 +141,16 @@ int parseCommandLine(int argc, char** argv, CommandLine& cl) {
             if (!takeValue(text) || (text != "565" && text != "555"))
                 return badUsage("--pixel-format needs 565 or 555");
             cl.platform.pixelFormat = text == "555" ? 555 : 565;
+        } else if (arg == "--renderer") {
+            using Renderer = platform::Options::Renderer;
+            if (!takeValue(text) || (text != "auto" && text != "gpu" && text != "software"))
+                return badUsage("--renderer needs auto, gpu or software");
+            cl.platform.renderer = text == "gpu"        ? Renderer::Gpu
+                                   : text == "software" ? Renderer::Software
+                                                        : Renderer::Auto;
+        } else if (arg == "--frame-log") {
+            if (!takeValue(cl.platform.frameLog) || cl.platform.frameLog.empty())
+                return badUsage("--frame-log needs a file");
         } else if (arg == "--continue-answer") {
             // Answers the continue screen (0 continue, 1 give up) for the player: for tests.
             long n = 0;

@@ -4,6 +4,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "support/support.h"
 
 namespace {
 
@@ -214,3 +215,37 @@ TEST_F(Display, FatalExitShowsTheMessageAndClosesTheDisplay) {
 }
 
 }  // namespace
+
+// The screenshot is the frame last shown, even once drawing has moved on or the surfaces are
+// gone (a screenshot asked for at exit is written after the window has closed).
+TEST_F(Display, ScreenshotIsTheLastPresentedFrame) {
+    testsupport::TempDir dir;
+    auto shotIsAll = [&](uint8_t red, uint8_t green, uint8_t blue, const char* when) {
+        std::string path = dir.file(std::string(when) + ".png");
+        ASSERT_TRUE(platform::saveLastFrame(path)) << when;
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgb = testsupport::readRgb(path, width, height);
+        ASSERT_EQ(width, 640) << when;
+        ASSERT_EQ(height, 480) << when;
+        for (size_t i = 0; i < rgb.size(); i += 3) {
+            ASSERT_EQ(rgb[i], red) << when << " at " << i / 3;
+            ASSERT_EQ(rgb[i + 1], green) << when << " at " << i / 3;
+            ASSERT_EQ(rgb[i + 2], blue) << when << " at " << i / 3;
+        }
+    };
+    fillBackBuffer(0xF800);  // red
+    present(1);
+    fillBackBuffer(0x07E0);  // green, drawn but not shown
+    shotIsAll(255, 0, 0, "after-flip");
+
+    present(1);  // green shown; the red frame is the back buffer now
+    fillBackBuffer(0x001F);
+    shotIsAll(0, 255, 0, "second-flip");
+
+    present(0);  // blue copied to the front and shown
+    fillBackBuffer(0xFFFF);
+    shotIsAll(0, 0, 255, "copy");
+
+    resetDisplaySurfaces();
+    shotIsAll(0, 0, 255, "surfaces-released");
+}

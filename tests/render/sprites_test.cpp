@@ -149,6 +149,29 @@ TEST_F(RunLengthDrawTest, PlainAndMirroredColumnsAndClipping) {
     }
 }
 
+// Runs longer than a vector of pixels, mirrored and cut by either screen edge: every column
+// of the row is where the frame puts it, and nothing else moved.
+TEST_F(RunLengthDrawTest, LongMirroredRunsAreReversedWhole) {
+    constexpr int kWidth = 40, kFirst = 2, kRun = 37;
+    std::vector<uint16_t> run;
+    for (int k = 0; k < kRun; ++k) run.push_back(static_cast<uint16_t>(0x100 + k));
+    frame = fixtures::rleFrame({{{2 * kFirst, run}}});
+    SpriteSet& set = spriteSets[kSlot];
+    set.frameWidths[0] = kWidth;
+    set.frameHeights[0] = 1;
+    set.frameData.assign(frame.begin(), frame.end());
+    set.dataSize = static_cast<int32_t>(frame.size());
+    for (int x : {100, -1, -9, -30, 601, 610, 630}) {
+        for (uint16_t& p : display.backBuffer->pixels) p = kBackground;
+        ASSERT_EQ(drawFrame(kSlot, x, 20, 0, 1), 1) << x;
+        for (int sx = 0; sx < 640; ++sx) {
+            const int k = x + kWidth - 1 - kFirst - sx;  // the run pixel mirrored onto sx
+            const uint16_t want = k >= 0 && k < kRun ? run[k] : kBackground;
+            ASSERT_EQ(back.at(sx, 20), want) << "x " << x << " column " << sx;
+        }
+    }
+}
+
 TEST_F(RunLengthDrawTest, RowsOutsideTheClipAreWalkedNotDrawn) {
     EXPECT_EQ(drawFrame(kSlot, 10, -2, 0, 0), 1);
     EXPECT_EQ(back.at(15, 0), 0xC5) << "row 2 lands on screen row 0";

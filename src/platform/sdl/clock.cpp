@@ -1,7 +1,11 @@
-// Real clocks: the monotonic clock in microseconds and milliseconds.
+// Real clocks: the monotonic clock in microseconds and milliseconds, and waits that sleep.
 #include <time.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 #include "platform/sdl/sdl_internal.h"
+#include "platform/sleep_overshoot.h"
 
 namespace platform::sdl {
 
@@ -13,8 +17,15 @@ uint64_t monotonicMicroseconds() {
     return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
 }
 
-// Below this the wait is spun: a sleep may overshoot by a scheduler slice.
-constexpr uint64_t kSpinMicroseconds = 2000;
+void sleepFor(uint64_t microseconds) {
+    timespec ts;
+    ts.tv_sec = static_cast<time_t>(microseconds / 1000000u);
+    ts.tv_nsec = static_cast<long>((microseconds % 1000000u) * 1000u);
+    nanosleep(&ts, nullptr);
+}
+
+// Every wait of the program runs on the one thread, so one estimate serves them all.
+SleepOvershoot gOvershoot;
 
 }  // namespace
 
@@ -27,12 +38,13 @@ uint32_t milliseconds() {
 }
 
 void relax(uint64_t remainingMicroseconds) {
-    if (remainingMicroseconds <= kSpinMicroseconds) return;
-    uint64_t sleep = remainingMicroseconds - kSpinMicroseconds;
-    timespec ts;
-    ts.tv_sec = static_cast<time_t>(sleep / 1000000u);
-    ts.tv_nsec = static_cast<long>((sleep % 1000000u) * 1000u);
-    nanosleep(&ts, nullptr);
+#if defined(__linux__)
+    // The kernel may wake a sleeper up to its timer slack (50 us by default) late to batch
+    // wake-ups; every microsecond of that is spun away at the end of each wait instead.
+    static const bool tightTimers = prctl(PR_SET_TIMERSLACK, 1UL) == 0;
+    (void)tightTimers;
+#endif
+    relaxWith(gOvershoot, remainingMicroseconds, monotonicMicroseconds, sleepFor);
 }
 
 }  // namespace platform::sdl

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/software_present.h"
 
 namespace platform::sdl {
 
@@ -20,6 +22,14 @@ struct DisplayState {
     bool texture565 = true;
     bool vsync = true;                        // what the renderer was last asked for
     int frameWidth = 640, frameHeight = 480;  // a window leaving fullscreen gets this times scale
+    // Without a GPU there is no renderer: frames go into the window's own surface (see
+    // software_present.h), with a table for the surface's pixel layout.
+    bool softwarePresent = false;
+    SDL_Surface* surface = nullptr;  // the window surface last drawn into, to notice a new one
+    int surfaceWidth = 0, surfaceHeight = 0;
+    uint32_t tableFormat = 0;  // SDL pixel format the table was built for (0: none yet)
+    bool table565 = true;
+    PixelTable pixelTable;
 };
 
 // The key state the game reads.  Several physical keys share one code (both Ctrl keys, both
@@ -46,6 +56,8 @@ struct SdlState {
     std::vector<SDL_GameController*> controllers;
     uint64_t lastPump = 0;     // when asyncKeyState last looked at the event queue
     uint64_t lastPresent = 0;  // when a vsync present last went out (see paceLikeVsync)
+    uint64_t refreshDue = 0;   // the refresh that present was held for (see paceLikeVsync)
+    FILE* frameLog = nullptr;  // --frame-log, opened with the window
     AudioState audio;
 };
 

@@ -1,10 +1,15 @@
 // The SDL window: creation, the OS event queue turned into the game's messages, and the
 // presentation of 16-bit frames scaled to the window.
+#include <dirent.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/sdl/sdl_internal.h"
+#include "platform/software_present.h"
 #include "platform/viewport.h"
 
 namespace platform::sdl {
@@ -75,6 +80,9 @@ void handleEvent(const SDL_Event& event) {
                 // Back from another window: restored and in front before the game hears of it.
                 restoreWindow();
                 postMessage(Message{MessageSetFocus, 0});
+            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                // Uncovered parts of the window need the bars again, not only the frame.
+                sdlState.display.surface = nullptr;
             } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // Keys released while another window has the focus never arrive here.
                 releaseKeys();
@@ -108,6 +116,82 @@ bool ensureTexture(int width, int height, bool is565) {
     return display.texture != nullptr;
 }
 
+// Whether the machine has a GPU the window system could draw with.  Without one every OpenGL
+// driver is a software rasteriser, and even asking for it loads tens of megabytes.
+bool hasGpuDevice() {
+    if (access("/dev/nvidiactl", F_OK) == 0) return true;
+    DIR* dri = opendir("/dev/dri");
+    if (!dri) return false;
+    bool found = false;
+    while (dirent* entry = readdir(dri)) {
+        if (!std::strncmp(entry->d_name, "card", 4) || !std::strncmp(entry->d_name, "renderD", 7))
+            found = true;
+    }
+    closedir(dri);
+    return found;
+}
+
+RendererFacts describeRenderer(SDL_Renderer* renderer) {
+    RendererFacts facts;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return facts;
+    facts.softwareFlag = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    facts.name = info.name ? info.name : "";
+    if (facts.name.rfind("opengl", 0) == 0) {
+        // The renderer's context is current: its driver can say who draws.
+        using GetString = const unsigned char* (*)(unsigned);
+        constexpr unsigned kGlRenderer = 0x1F01;
+        auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const unsigned char* text = getString ? getString(kGlRenderer) : nullptr;
+        if (text) facts.glRenderer = reinterpret_cast<const char*>(text);
+    }
+    return facts;
+}
+
+// Shows a frame through the window's surface: converted and scaled by our table, black bars
+// drawn only when the surface is new (first frame, resize, fullscreen).
+void presentThroughSurface(const uint16_t* pixels, int width, int height, int pitch, bool is565) {
+    DisplayState& display = sdlState.display;
+    SDL_Surface* surface = SDL_GetWindowSurface(display.window);
+    if (!surface) return;
+    ViewportRect fit = fitFrame(surface->w, surface->h, width, height);
+    SDL_Rect dest{fit.x, fit.y, fit.width, fit.height};
+    const bool fresh = surface != display.surface || surface->w != display.surfaceWidth ||
+                       surface->h != display.surfaceHeight;
+    if (fresh) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        display.surface = surface;
+        display.surfaceWidth = surface->w;
+        display.surfaceHeight = surface->h;
+    }
+    if (surface->format->BytesPerPixel == 4) {
+        const SDL_PixelFormat* f = surface->format;
+        if (display.tableFormat == 0 || display.tableFormat != f->format ||
+            display.table565 != is565) {
+            buildPixelTable(display.pixelTable, is565, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+            display.tableFormat = f->format;
+            display.table565 = is565;
+        }
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        scaleFrame(pixels, width, height, pitch, display.pixelTable,
+                   static_cast<uint32_t*>(surface->pixels), surface->pitch, fit);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    } else {
+        // A display of another depth: rare enough for SDL's own scaled blit.
+        SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint16_t*>(pixels), width, height, 16, pitch,
+            is565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555);
+        if (!frame) return;
+        SDL_BlitScaled(frame, nullptr, surface, &dest);
+        SDL_FreeSurface(frame);
+    }
+    if (fresh) {
+        SDL_UpdateWindowSurface(display.window);
+    } else {
+        SDL_UpdateWindowSurfaceRects(display.window, &dest, 1);
+    }
+}
+
 // The whole desktop of the first display.  A fullscreen window starts out that large: with
 // no window manager to honour the fullscreen request (a bare X server, a kiosk) it would
 // otherwise keep its windowed size while SDL draws for the whole screen.
@@ -133,11 +217,28 @@ void paceLikeVsync() {
     const uint64_t period = 1000000u / static_cast<uint64_t>(refresh);
     uint64_t now = performanceCounter();
     uint64_t& lastPresent = sdlState.lastPresent;
+    uint64_t& refreshDue = sdlState.refreshDue;
     if (lastPresent != 0 && now - lastPresent < period * 3 / 4) {
-        uint64_t until = lastPresent + period;
+        // The refreshes keep their own grid, as a display's do: a present that was held a
+        // little too long does not push every later one back.  Off the grid by more than half
+        // a refresh (the first hold, a stall), the grid starts again from the last present.
+        uint64_t until = refreshDue + period;
+        if (until < lastPresent + period / 2 || until > lastPresent + period + period / 2)
+            until = lastPresent + period;
         while ((now = performanceCounter()) < until) relax(until - now);
+        refreshDue = until;
+    } else {
+        refreshDue = now;
     }
     lastPresent = now;
+}
+
+// Flushed line by line: a benchmark that stops the game with a signal still reads every present.
+void noteFrameShown() {
+    if (!sdlState.frameLog) return;
+    std::fprintf(sdlState.frameLog, "%llu\n",
+                 static_cast<unsigned long long>(performanceCounter()));
+    std::fflush(sdlState.frameLog);
 }
 
 }  // namespace
@@ -155,6 +256,9 @@ int createWindow(const char* title, int width, int height) {
     // fullscreen game.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour
+    // SDL would serve the window's surface through an OpenGL texture of its own; the surface
+    // is there for the machines where OpenGL is the slow way.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // With no desktop to talk to, SDL would fall back to drawing nowhere (and the probing
     // spills library noise on stderr); a player would stare at nothing.  That counts as no
     // display unless a driver was asked for by name.
@@ -196,23 +300,48 @@ int createWindow(const char* title, int width, int height) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return 0;
     }
-    display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!display.renderer)
-        display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!display.renderer) {
-        reportNoDisplay("renderer");
-        SDL_DestroyWindow(display.window);
-        display.window = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return 0;
+    PresentChoice choice = choosePresentPath(opts.renderer, hasGpuDevice(), nullptr);
+    if (choice.path != PresentPath::Software) {
+        display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!display.renderer)
+            display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_SOFTWARE);
+        if (!display.renderer) {
+            reportNoDisplay("renderer");
+            SDL_DestroyWindow(display.window);
+            display.window = nullptr;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return 0;
+        }
+        if (choice.path == PresentPath::Probe) {
+            RendererFacts facts = describeRenderer(display.renderer);
+            choice = choosePresentPath(opts.renderer, true, &facts);
+            if (choice.path == PresentPath::Software) {
+                SDL_DestroyRenderer(display.renderer);
+                display.renderer = nullptr;
+            }
+        }
     }
+    display.softwarePresent = choice.path == PresentPath::Software;
+    logVerboseOnce(std::string("renderer: ") + (display.softwarePresent ? "software" : "gpu") +
+                   " (" + choice.reason + ")");
     display.vsync = true;
+    if (!opts.frameLog.empty() && !sdlState.frameLog) {
+        sdlState.frameLog = std::fopen(opts.frameLog.c_str(), "w");
+        if (!sdlState.frameLog) logOnce("cannot write the frame log " + opts.frameLog);
+    }
     SDL_ShowWindow(display.window);
     SDL_RaiseWindow(display.window);
     SDL_ShowCursor(SDL_DISABLE);
-    SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(display.renderer);
-    SDL_RenderPresent(display.renderer);
+    if (display.softwarePresent) {
+        if (SDL_Surface* surface = SDL_GetWindowSurface(display.window)) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+            SDL_UpdateWindowSurface(display.window);
+        }
+    } else {
+        SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(display.renderer);
+        SDL_RenderPresent(display.renderer);
+    }
     return 1;
 }
 
@@ -224,6 +353,10 @@ void destroyWindow() {
     if (display.renderer) SDL_DestroyRenderer(display.renderer);
     SDL_DestroyWindow(display.window);
     display = {};
+    if (sdlState.frameLog) {
+        std::fclose(sdlState.frameLog);
+        sdlState.frameLog = nullptr;
+    }
     closeControllers();
     releaseKeys();
     postMessage(Message{MessageDestroy, 0});
@@ -283,7 +416,14 @@ bool waitForEvent(int milliseconds) {
 void presentFrame(const uint16_t* pixels, int width, int height, int pitch, bool is565,
                   bool vsync) {
     DisplayState& display = sdlState.display;
-    if (!display.renderer || !pixels || width <= 0 || height <= 0) return;
+    if (!pixels || width <= 0 || height <= 0) return;
+    if (display.softwarePresent && display.window) {
+        presentThroughSurface(pixels, width, height, pitch, is565);
+        if (vsync) paceLikeVsync();
+        noteFrameShown();
+        return;
+    }
+    if (!display.renderer) return;
     if (!ensureTexture(width, height, is565)) return;
     if (vsync != display.vsync) {
         SDL_RenderSetVSync(display.renderer, vsync ? 1 : 0);
@@ -299,6 +439,7 @@ void presentFrame(const uint16_t* pixels, int width, int height, int pitch, bool
     SDL_RenderCopy(display.renderer, display.texture, nullptr, &dest);
     SDL_RenderPresent(display.renderer);
     if (vsync) paceLikeVsync();
+    noteFrameShown();
 }
 
 void messageBox(const char* textUtf8, const char* captionUtf8) {
