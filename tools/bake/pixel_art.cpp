@@ -326,6 +326,7 @@ bool runCanvas(Runner& r, const Words& w) {
     if (!r.ints(w, 2, 2, v)) return false;
     if (v[0] < 1 || v[1] < 1 || v[0] > 4096 || v[1] > 4096)
         return r.stop("canvas size must be 1 to 4096");
+    if (!r.charge(long(v[0]) * v[1])) return false;
     Picture p(v[0], v[1]);
     if (w.size() > 4) {
         Rgba c;
@@ -349,6 +350,7 @@ bool runCrop(Runner& r, const Words& w) {
     Picture* src = r.picture(w[2]);
     if (v[2] < 1 || v[3] < 1 || v[2] > 4096 || v[3] > 4096)
         return r.stop("crop sizes are 1 to 4096");
+    if (src && !r.charge(long(v[2]) * v[3])) return false;
     if (src) r.art.pictures[w[1]] = src->crop(v[0], v[1], v[2], v[3]);
     return true;
 }
@@ -388,6 +390,7 @@ bool runPad(Runner& r, const Words& w) {
     if (long(p->width + 2 * v[0]) * long(p->height + 2 * v[0]) > kMaxPicturePixels)
         return r.stop("the padded picture would be larger than 4096 x 4096");
     Picture out(p->width + 2 * v[0], p->height + 2 * v[0]);
+    if (!r.charge(long(out.pixels.size()))) return false;
     for (int y = 0; y < p->height; ++y)
         for (int x = 0; x < p->width; ++x) out.set(x + v[0], y + v[0], p->at(x, y));
     *p = std::move(out);
@@ -412,6 +415,7 @@ bool runScale(Runner& r, const Words& w) {
     if (long(p->width) * v[0] * long(p->height) * v[0] > kMaxPicturePixels)
         return r.stop("the scaled picture would be larger than 4096 x 4096");
     Picture out(p->width * v[0], p->height * v[0]);
+    if (!r.charge(long(out.pixels.size()))) return false;
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x) out.set(x, y, p->at(x / v[0], y / v[0]));
     *p = std::move(out);

@@ -29,9 +29,9 @@ bool resolvePicture(const std::string& fromFile, int line, const std::string& re
 // Forgets cached programs (the tests build several trees in one process).
 void clearPixelArtCache();
 
-// A ceiling on the work of each program run from now on, in pixels made or painted (counted
-// over the pictures each command names, before and after it); a program that passes it stops
-// there with a report.  0, the default, is none: a build trusts its own content to finish.  A
-// caller running programs it does not trust, a fuzz target say, sets one so that no input
-// keeps it busy for minutes.
+// A ceiling on the work of each program run from now on, in pixels made or painted: the
+// pictures each command makes, and those it names before and after it runs.  A program that
+// passes it stops there with a report.  0, the default, is none: a build trusts its own
+// content to finish.  A caller running programs it does not trust, a fuzz target say, sets one
+// so that no input keeps it busy for minutes.
 void setPixelArtBudget(long pixels);
