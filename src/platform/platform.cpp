@@ -10,6 +10,7 @@
 #include "common/encoding.h"
 #include "platform/backend.h"
 #include "platform/synth.h"
+#include "platform/tape_internal.h"
 
 namespace platform {
 
@@ -90,19 +91,26 @@ void restoreWindow() {
 }
 
 int peekMessage() {
+    int result = 0;
+    if (tape::replayPeek(result)) return result;
     pump();
-    return queueWaiting() ? 1 : 0;
+    result = queueWaiting() ? 1 : 0;
+    tape::recordPeek(result);
+    return result;
 }
 
 int getMessage(Message& out) {
+    if (tape::replayGet(out)) return out.type == MessageQuit ? 0 : 1;
     for (;;) {
         pump();
-        if (queuePop(out)) return out.type == MessageQuit ? 0 : 1;
+        if (queuePop(out)) break;
         if (!backend().waitForEvent(10)) {
             out = Message{};
-            return 1;
+            break;
         }
     }
+    tape::recordGet(out);
+    return out.type == MessageQuit ? 0 : 1;
 }
 
 void postMessage(const Message& message) {

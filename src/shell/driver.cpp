@@ -9,6 +9,7 @@
 #include "common/trig.h"
 #include "platform/key_bits.h"
 #include "platform/platform.h"
+#include "platform/tape.h"
 #include "render/display.h"
 #include "render/layers.h"
 #include "render/sprites.h"
@@ -78,6 +79,7 @@ void startRun() {
 }
 
 void startStage() {
+    platform::noteOnTape(platform::kTapeNoteStage, progress.stage);
     if (soundBank.soundAvailable == 1) {
         for (int slot = 0; slot < kFixedSoundCount; ++slot) {
             soundBank.fixedSounds[slot] = createSoundObject(FixedSoundFiles[slot], 2);
