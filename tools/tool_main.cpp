@@ -14,7 +14,8 @@ struct CommandGroup {
 };
 
 const CommandGroup kGroups[] = {
-    {"build", runBuildCommand, "build CONTENT_DIR OUT_DIR      compile a content tree into game data"},
+    {"build", runBuildCommand,
+     "build CONTENT_DIR OUT_DIR      compile a content tree into game data"},
     {"script", runScriptCommand, "script compile|check FILE...   compile or check stage scripts"},
     {"project", runProjectCommand, "project info FILE.PRJ --json   show a project file"},
     {"image", runImageCommand, "image decode|info FILE ...      decode or describe a picture"},
@@ -23,6 +24,7 @@ const CommandGroup kGroups[] = {
     {"map", runMapCommand, "map info FILE --json            show a tile map"},
     {"wav", runWavCommand, "wav info FILE --json            show a sound file"},
     {"music", runMusicCommand, "music render FILE.MSD OUT.wav   render music offline"},
+    {"replay", runReplayCommand, "replay info FILE --json         show a tape and its key presses"},
 };
 
 void printHelp() {

@@ -63,6 +63,12 @@ void encodeRecord(std::string& out, ClockBase& base, const TapeRecord& r) {
             putVarint(out, static_cast<uint64_t>(r.a));
             putVarint(out, static_cast<uint16_t>(r.b));
             break;
+        case TapeKeyChange:
+            putVarint(out, static_cast<uint64_t>(r.a));
+            putVarint(out, static_cast<uint16_t>(r.b));
+            putVarint(out, zigzag(static_cast<int64_t>(r.pump - base.pump)));
+            base.pump = r.pump;
+            break;
         case TapeCounter:
             putVarint(out, zigzag(static_cast<int64_t>(static_cast<uint64_t>(r.a) - base.counter)));
             base.counter = static_cast<uint64_t>(r.a);
@@ -164,9 +170,15 @@ bool decodeRecord(Cursor& in, ClockBase& base, TapeRecord& r) {
     r.tag = static_cast<TapeTag>(tag);
     switch (tag) {
         case TapeKey:
+        case TapeKeyChange:
             if (!in.varint(a) || !in.varint(b)) return false;
             r.a = static_cast<int64_t>(a);
             r.b = static_cast<int16_t>(static_cast<uint16_t>(b));
+            if (tag == TapeKeyChange) {
+                if (!in.varint(p)) return false;
+                base.pump += static_cast<uint64_t>(unzigzag(p));
+                r.pump = base.pump;
+            }
             return true;
         case TapeCounter:
             if (!in.varint(a)) return false;
@@ -223,6 +235,7 @@ struct Recorder {
     FILE* file = nullptr;
     ClockBase base;
     int64_t presents = 0;
+    bool keyDown[256] = {};
 };
 
 Recorder gRecorder;
@@ -270,7 +283,17 @@ bool waitForEvent(int milliseconds) {
 }
 int16_t asyncKeyState(int virtualKey) {
     const int16_t state = inner().asyncKeyState(virtualKey);
-    record({TapeKey, virtualKey, state});
+    const bool down = (state & 0x8000) != 0;
+    bool* was = virtualKey >= 0 && virtualKey < 256 ? &gRecorder.keyDown[virtualKey] : nullptr;
+    if (was && (down != *was || (state & 1))) {
+        // Where the key changed is what turns a tape back into an input file.
+        *was = down;
+        TapeRecord r{TapeKeyChange, virtualKey, state};
+        r.pump = inner().performanceCounter();
+        record(r);
+    } else {
+        record({TapeKey, virtualKey, state});
+    }
     return state;
 }
 int scriptedKeyEventsLeft() {
@@ -364,6 +387,7 @@ Player gPlayer;
 const char* tagName(int tag) {
     switch (tag) {
         case TapeKey:
+        case TapeKeyChange:
             return "a key state";
         case TapeCounter:
         case TapeMillis:
@@ -400,7 +424,7 @@ const TapeRecord& take(TapeTag wanted) {
         diverge(std::string("the tape ends where the game asks for ") + tagName(wanted));
     }
     const TapeRecord& r = records[gPlayer.next++];
-    if (r.tag != wanted) {
+    if (r.tag != wanted && !(wanted == TapeKey && r.tag == TapeKeyChange)) {
         diverge(std::string("the game asks for ") + tagName(wanted) + " where the tape has " +
                 tagName(r.tag));
     }

@@ -33,6 +33,8 @@ enum TapeTag : uint8_t {
     TapeFrameHash = 8,     // a = present number (from 1), hash = of the presented pixels
     TapeNote = 9,          // a = note kind, b = value; written, never read back by the game
     TapeAudioDevice = 10,  // a = openAudioDevice result, b = sample rate, hash = channels
+    TapeKeyChange = 11,    // as TapeKey, for a read that shows a press or a release since the
+                           // previous read of that key; pump = the clock at the read
 };
 
 // Kinds of TapeNote.
