@@ -59,10 +59,12 @@ Summary summarise(const platform::Tape& tape) {
     Summary s;
     bool down[256] = {};
     uint64_t at = 0;
+    uint64_t start = 0;
     auto emit = [&](int64_t key, bool isDown) {
         const char* name = keyName(key);
         if (!name) return;
-        s.input.push_back(std::to_string(at / 1000) + " " + name + (isDown ? " down" : " up"));
+        s.input.push_back(std::to_string((at - start) / 1000) + " " + name +
+                          (isDown ? " down" : " up"));
     };
     for (const platform::TapeRecord& r : tape.records) {
         switch (r.tag) {
@@ -77,6 +79,7 @@ Summary summarise(const platform::Tape& tape) {
                 break;
             case platform::TapeNote:
                 if (r.a == platform::kTapeNoteStage) s.stages.push_back(r.b);
+                if (r.a == platform::kTapeNoteClockStart) start = static_cast<uint64_t>(r.b);
                 break;
             case platform::TapeKeyChange: {
                 if (r.a < 0 || r.a > 255) break;
@@ -103,6 +106,7 @@ Summary summarise(const platform::Tape& tape) {
                 break;
         }
     }
+    s.lastClockUs = s.lastClockUs > start ? s.lastClockUs - start : 0;
     return s;
 }
 

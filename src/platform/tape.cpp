@@ -107,6 +107,10 @@ void encodeRecord(std::string& out, ClockBase& base, const TapeRecord& r) {
             putVarint(out, static_cast<uint64_t>(r.b));
             putVarint(out, r.hash);
             break;
+        case TapeRepeat:
+            putVarint(out, static_cast<uint64_t>(r.a));
+            putVarint(out, static_cast<uint64_t>(r.b));
+            break;
     }
 }
 
@@ -214,6 +218,12 @@ bool decodeRecord(Cursor& in, ClockBase& base, TapeRecord& r) {
             r.a = static_cast<int64_t>(a);
             r.b = unzigzag(b);
             return true;
+        case TapeRepeat:
+            if (!in.varint(a) || !in.varint(b)) return false;
+            if (b != TapeCounter && b != TapeMillis) return false;
+            r.a = static_cast<int64_t>(a);
+            r.b = static_cast<int64_t>(b);
+            return true;
         case TapeAudioDevice:
             if (!in.varint(a) || !in.varint(b) || !in.varint(r.hash)) return false;
             r.a = static_cast<int64_t>(a);
@@ -236,17 +246,56 @@ struct Recorder {
     ClockBase base;
     int64_t presents = 0;
     bool keyDown[256] = {};
+    // The waiting loop being squeezed (see recordClock).
+    int lastClock = 0;  // the tag of the clock read last recorded, 0 after anything else
+    bool relaxed = false;
+    bool holding = false;
+    TapeRecord held;
+    int64_t heldRepeats = 0;
 };
 
 Recorder gRecorder;
 
-void record(const TapeRecord& r) {
+void write(const TapeRecord& r) {
     encodeRecord(gRecorder.body, gRecorder.base, r);
     if (gRecorder.file && gRecorder.body.size() - gRecorder.written >= 65536) {
         std::fwrite(gRecorder.body.data() + gRecorder.written, 1,
                     gRecorder.body.size() - gRecorder.written, gRecorder.file);
         gRecorder.written = gRecorder.body.size();
     }
+}
+
+void flushHeld() {
+    if (!gRecorder.holding) return;
+    if (gRecorder.heldRepeats > 0) {
+        write({TapeRepeat, gRecorder.heldRepeats, gRecorder.held.tag});
+    }
+    write(gRecorder.held);
+    gRecorder.holding = false;
+    gRecorder.heldRepeats = 0;
+}
+
+void record(const TapeRecord& r) {
+    flushHeld();
+    write(r);
+    gRecorder.lastClock = 0;
+}
+
+// A waiting loop reads a clock, relaxes, reads it again, and again, until the time has come:
+// with a real clock that is thousands of reads a frame.  Such a loop only compares each read
+// with a goal and sums the differences, so the reads between the first and the last are
+// kept as repeats of the first: every comparison comes out the same and the sums telescope.
+void recordClock(const TapeRecord& r) {
+    if (gRecorder.relaxed && gRecorder.lastClock == r.tag) {
+        if (gRecorder.holding) ++gRecorder.heldRepeats;
+        gRecorder.held = r;
+        gRecorder.holding = true;
+    } else {
+        flushHeld();
+        write(r);
+        gRecorder.lastClock = r.tag;
+    }
+    gRecorder.relaxed = false;
 }
 
 const Backend& inner() {
@@ -303,15 +352,16 @@ int scriptedKeyEventsLeft() {
 }
 uint64_t performanceCounter() {
     const uint64_t now = inner().performanceCounter();
-    record({TapeCounter, static_cast<int64_t>(now)});
+    recordClock({TapeCounter, static_cast<int64_t>(now)});
     return now;
 }
 uint32_t milliseconds() {
     const uint32_t now = inner().milliseconds();
-    record({TapeMillis, now});
+    recordClock({TapeMillis, now});
     return now;
 }
 void relax(uint64_t remainingMicroseconds) {
+    gRecorder.relaxed = true;
     inner().relax(remainingMicroseconds);
 }
 void presentFrame(const uint16_t* pixels, int width, int height, int pitch, bool is565,
@@ -377,6 +427,9 @@ struct Player {
     size_t next = 0;
     int64_t presents = 0;
     uint64_t clock = 0;  // the tape's microsecond clock as last read
+    uint64_t lastCounter = 0;
+    uint32_t lastMillis = 0;
+    int64_t repeatsLeft = 0;  // reads still to answer with the last value (see recordClock)
     bool paceStarted = false;
     uint64_t paceTapeStart = 0;
     std::chrono::steady_clock::time_point paceWallStart;
@@ -404,6 +457,8 @@ const char* tagName(int tag) {
             return "a frame hash";
         case TapeAudioDevice:
             return "the audio device";
+        case TapeRepeat:
+            return "a clock read";
         default:
             return "something unknown";
     }
@@ -476,14 +531,33 @@ int16_t asyncKeyState(int virtualKey) {
 int scriptedKeyEventsLeft() {
     return static_cast<int>(take(TapeScriptedLeft).a);
 }
+// True when this read is one of a waiting loop's repeats of the last value.
+bool repeatRead(TapeTag clock) {
+    if (gPlayer.repeatsLeft > 0) {
+        --gPlayer.repeatsLeft;
+        return true;
+    }
+    std::vector<TapeRecord>& records = gPlayer.tape.records;
+    while (gPlayer.next < records.size() && records[gPlayer.next].tag == TapeNote) ++gPlayer.next;
+    if (gPlayer.next < records.size() && records[gPlayer.next].tag == TapeRepeat) {
+        const TapeRecord& r = records[gPlayer.next++];
+        if (r.b != clock) diverge("the game reads another clock than the tape has");
+        gPlayer.repeatsLeft = r.a - 1;
+        return true;
+    }
+    return false;
+}
 uint64_t performanceCounter() {
-    gPlayer.clock = static_cast<uint64_t>(take(TapeCounter).a);
-    return gPlayer.clock;
+    if (!repeatRead(TapeCounter)) {
+        gPlayer.lastCounter = static_cast<uint64_t>(take(TapeCounter).a);
+    }
+    gPlayer.clock = gPlayer.lastCounter;
+    return gPlayer.lastCounter;
 }
 uint32_t milliseconds() {
-    const uint32_t now = static_cast<uint32_t>(take(TapeMillis).a);
-    gPlayer.clock = static_cast<uint64_t>(now) * 1000;
-    return now;
+    if (!repeatRead(TapeMillis)) gPlayer.lastMillis = static_cast<uint32_t>(take(TapeMillis).a);
+    gPlayer.clock = static_cast<uint64_t>(gPlayer.lastMillis) * 1000;
+    return gPlayer.lastMillis;
 }
 void relax(uint64_t) {}
 
@@ -673,10 +747,13 @@ bool startRecording(const std::string& path, const TapeHeader& header) {
     gRecorder.inner = &configuredBackend();
     gRecorder.on = true;
     useBackend(kRecordingBackend);
+    // The clocks' values are the machine's; the tools measure a session from here.
+    record({TapeNote, kTapeNoteClockStart, static_cast<int64_t>(inner().performanceCounter())});
     return true;
 }
 
 void finishTape() {
+    flushHeld();
     if (!gRecorder.file) return;
     std::fwrite(gRecorder.body.data() + gRecorder.written, 1,
                 gRecorder.body.size() - gRecorder.written, gRecorder.file);

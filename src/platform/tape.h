@@ -35,10 +35,12 @@ enum TapeTag : uint8_t {
     TapeAudioDevice = 10,  // a = openAudioDevice result, b = sample rate, hash = channels
     TapeKeyChange = 11,    // as TapeKey, for a read that shows a press or a release since the
                            // previous read of that key; pump = the clock at the read
+    TapeRepeat = 12,       // a = how many reads of clock b (a tag) give its previous value again
 };
 
 // Kinds of TapeNote.
-constexpr int kTapeNoteStage = 1;  // a stage starts; value is its number
+constexpr int kTapeNoteStage = 1;       // a stage starts; value is its number
+constexpr int kTapeNoteClockStart = 2;  // first on every tape: the microsecond clock then
 
 struct TapeRecord {
     TapeTag tag = TapeKey;

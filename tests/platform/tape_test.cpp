@@ -39,6 +39,7 @@ Tape sampleTape() {
     add(platform::TapeFrameHash, 60, 0, 0, 0xFEDCBA9876543210ULL);
     add(platform::TapeNote, platform::kTapeNoteStage, 10);
     add(platform::TapeAudioDevice, 1, 44100, 0, 2);
+    add(platform::TapeRepeat, 300, platform::TapeMillis);
     return t;
 }
 
@@ -78,8 +79,8 @@ TEST(Tape, DamagedFilesAreRefusedWithTheirReason) {
         {otherFormat, "tape format 7 is not known (this program reads 1)"},
         {good.substr(0, 19), "the tape's header is cut short"},
         {good.substr(0, 24), "the tape's header is damaged"},
-        {good.substr(0, good.size() - 3), "the tape is damaged after record 12"},
-        {badTag, "the tape is damaged after record 13"},
+        {good.substr(0, good.size() - 3), "the tape is damaged after record 13"},
+        {badTag, "the tape is damaged after record 14"},
     };
     for (const auto& c : cases) {
         Tape out;
