@@ -18,6 +18,7 @@
 #include "script/keys.h"
 #include "script/project.h"
 #include "shell/frontend.h"
+#include "shell/live_reload.h"
 #include "shell/settings.h"
 #include "shell/window.h"
 #include "world/camera.h"
@@ -143,6 +144,7 @@ bool drawFrame() {
         if (++driverState.bannerCounter >= kBannerPasses) return true;
     }
     drawHud(progress.lives, progress.specialStock, progress.score, playerEnergy());
+    drawLiveReloadOverlay();
     present(driverState.presentMode);
     return false;
 }
@@ -247,9 +249,23 @@ int stagePass() {
     return idlePass() ? 1 : 0;
 }
 
+// The stage's assets go and the project starts again on the rebuilt data, in the same
+// window, with the run's counters as they were.
+void restartStage() {
+    stopMusic();
+    releaseImageSlots();
+    releaseTileMap();
+    releaseSpriteSets();
+    releaseTileSet();
+    releaseAllSounds();
+    startStage();
+    liveReloadDone();
+}
+
 int playStage() {
     startStage();
     while (progress.quitRequested == 0 && !driverState.programEnded) {
+        if (liveReloadDue()) restartStage();
         if (stagePass()) break;
     }
     // A quit message ends the program at once, without the stage's clean-up.
