@@ -51,6 +51,7 @@ void fillBox(Surface& s, int left, int top, int right, int bottom, uint16_t pixe
 
 void drawText(Surface& s, int x, int y, const std::string& text, uint16_t pixel) {
     for (unsigned char c : text) {
+        if (c >= 0x80 && c < 0xC0) continue;  // one mark for a whole UTF-8 character
         if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
         const uint16_t glyph = (c >= 32 && c < 96) ? kGlyphs[c - 32] : kGlyphs['?' - 32];
         for (int row = 0; row < 5; ++row) {

@@ -10,6 +10,11 @@
 using ContentBuild = bool (*)(const std::string& contentDir, const std::string& dataRoot,
                               std::string& messages);
 
+// The content compiler's build as a ContentBuild: defined beside the compiler
+// (tools/live_build.cpp) and linked into the game program only.
+bool bakeContentTree(const std::string& contentDir, const std::string& dataRoot,
+                     std::string& messages);
+
 // Starts watching `contentDir`; false with one line on stderr when it cannot be watched.
 bool startLiveReload(const std::string& contentDir, ContentBuild build);
 bool liveReloadActive();

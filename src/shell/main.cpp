@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "platform/tape.h"
 #include "shell/driver.h"
+#include "shell/live_reload.h"
 #include "shell/settings.h"
 #include "shell/state_dump.h"
 
@@ -38,6 +39,7 @@ const char kUsage[] =
     "  --record FILE          write a tape of the session (replayable with --replay)\n"
     "  --replay FILE          play a tape again headless (--windowed: in a window, at its pace)\n"
     "  --replay-anyway        replay a tape from other data or another version all the same\n"
+    "  --watch CONTENT_DIR    with --project: rebuild the content on a change and restart\n"
     "  --help                 this text\n"
     "  --version              print the version\n";
 
@@ -49,6 +51,7 @@ struct CommandLine {
     std::string record;
     std::string replay;
     bool replayAnyway = false;
+    std::string watch;
     bool dataGiven = false;
     bool configDirGiven = false;
 };
@@ -131,6 +134,9 @@ int parseCommandLine(int argc, char** argv, CommandLine& cl) {
         } else if (arg == "--replay") {
             if (!takeValue(cl.replay) || cl.replay.empty())
                 return badUsage("--replay needs a tape file");
+        } else if (arg == "--watch") {
+            if (!takeValue(cl.watch) || cl.watch.empty())
+                return badUsage("--watch needs a content directory");
         } else if (arg == "--replay-anyway" && noValue()) {
             cl.replayAnyway = true;
         } else if (arg == "--project") {
@@ -254,6 +260,9 @@ int setUpRecording(const CommandLine& cl, int argc, char** argv) {
 int main(int argc, char** argv) {
     CommandLine cl;
     if (int code = parseCommandLine(argc, argv, cl); code >= 0) return code;
+    if (!cl.watch.empty() && cl.driver.project.empty()) {
+        return badUsage("--watch needs --project: it restarts the previewed project");
+    }
     std::string scratchDir;
     if (!cl.replay.empty()) {
         if (int code = setUpReplay(cl, scratchDir); code >= 0) return code;
@@ -261,6 +270,11 @@ int main(int argc, char** argv) {
         platform::configure(cl.platform);
         driverOptions = cl.driver;
         if (int code = setUpRecording(cl, argc, argv); code >= 0) return code;
+        // The data is brought up to date first, so the preview starts from the sources.
+        if (!cl.watch.empty()) {
+            if (!startLiveReload(cl.watch, bakeContentTree)) return 2;
+            liveReloadNow();
+        }
     }
 
     int code = gameMain();
