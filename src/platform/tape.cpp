@@ -721,13 +721,21 @@ uint64_t hashDataSet(const std::string& root) {
 }
 
 uint64_t hashFrame(const uint16_t* pixels, int width, int height, int pitch) {
+    // FNV-1a over 64-bit words, four pixels at a time: a byte at a time cost a tenth of a
+    // headless pass.
     uint64_t hash = 1469598103934665603ULL;
     if (!pixels || width <= 0 || height <= 0) return hash;
     const char* rows = reinterpret_cast<const char*>(pixels);
+    const size_t rowBytes = static_cast<size_t>(width) * 2;
     for (int y = 0; y < height; ++y) {
-        const uint8_t* row =
-            reinterpret_cast<const uint8_t*>(rows + static_cast<size_t>(y) * pitch);
-        for (int x = 0; x < width * 2; ++x) hash = (hash ^ row[x]) * 1099511628211ULL;
+        const char* row = rows + static_cast<size_t>(y) * pitch;
+        size_t x = 0;
+        for (; x + 8 <= rowBytes; x += 8) {
+            uint64_t word;
+            std::memcpy(&word, row + x, 8);
+            hash = (hash ^ word) * 1099511628211ULL;
+        }
+        for (; x < rowBytes; ++x) hash = (hash ^ static_cast<uint8_t>(row[x])) * 1099511628211ULL;
     }
     return hash;
 }
