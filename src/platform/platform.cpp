@@ -64,6 +64,18 @@ void pump() {
 
 }  // namespace
 
+namespace tape {
+
+bool queueHolds(int type) {
+    std::lock_guard<std::mutex> lock(gQueueMutex);
+    for (const Message& message : gQueue) {
+        if (message.type == type) return true;
+    }
+    return false;
+}
+
+}  // namespace tape
+
 // ---- window and messages --------------------------------------------------------------------
 
 int createWindow(const char* title, int width, int height) {

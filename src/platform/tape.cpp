@@ -561,17 +561,20 @@ uint32_t milliseconds() {
 }
 void relax(uint64_t) {}
 
-// With a window, waits until as much real time has gone by as the tape's clock says.
+// With a window, waits until as much real time has gone by as the tape's clock says.  A
+// clock that jumps ahead (the first read of a machine's clock, a machine that slept while
+// recording) starts the pace again from there instead of freezing the window.
 void pace() {
     const auto wall = std::chrono::steady_clock::now();
-    if (!gPlayer.paceStarted) {
+    const auto due =
+        gPlayer.paceWallStart + std::chrono::microseconds(gPlayer.clock - gPlayer.paceTapeStart);
+    if (!gPlayer.paceStarted || gPlayer.clock < gPlayer.paceTapeStart ||
+        due > wall + std::chrono::seconds(1)) {
         gPlayer.paceStarted = true;
         gPlayer.paceTapeStart = gPlayer.clock;
         gPlayer.paceWallStart = wall;
         return;
     }
-    const auto due =
-        gPlayer.paceWallStart + std::chrono::microseconds(gPlayer.clock - gPlayer.paceTapeStart);
     if (due > wall) std::this_thread::sleep_until(due);
 }
 
@@ -814,19 +817,28 @@ void noteOnTape(int kind, int value) {
 
 namespace tape {
 
+// What the real window posts means nothing to the game, whose messages are on the tape; but
+// closing the window of a replay ends it.
+void takeWindowEvents() {
+    shown().pumpEvents();
+    if (gPlayer.window && queueHolds(MessageDestroy)) {
+        std::fprintf(stderr, "plombira: replay stopped at frame %lld\n",
+                     static_cast<long long>(gPlayer.presents));
+        std::exit(0);
+    }
+    clearMessages();
+}
+
 bool replayPeek(int& result) {
     if (!gPlayer.on) return false;
-    // What the real window posted means nothing here: the game's messages are on the tape.
-    clearMessages();
-    shown().pumpEvents();
+    takeWindowEvents();
     result = static_cast<int>(take(TapePeek).a);
     return true;
 }
 
 bool replayGet(Message& out) {
     if (!gPlayer.on) return false;
-    clearMessages();
-    shown().pumpEvents();
+    takeWindowEvents();
     const TapeRecord& r = take(TapeMessage);
     out.type = static_cast<int>(r.a);
     out.param = static_cast<int>(r.b);

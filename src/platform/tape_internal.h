@@ -14,4 +14,7 @@ bool replayGet(Message& out);
 void recordPeek(int result);
 void recordGet(const Message& message);
 
+// Whether a message of `type` waits in the queue (platform.cpp).
+bool queueHolds(int type);
+
 }  // namespace platform::tape
