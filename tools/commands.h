@@ -11,3 +11,4 @@ int runProjectCommand(int argc, char** argv);  // project info
 int runWavCommand(int argc, char** argv);      // wav info
 int runMusicCommand(int argc, char** argv);    // music render
 int runBuildCommand(int argc, char** argv);    // build CONTENT_DIR OUT_DIR
+int runReplayCommand(int argc, char** argv);   // replay info

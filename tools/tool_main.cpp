@@ -25,6 +25,7 @@ const CommandGroup kGroups[] = {
     {"map", runMapCommand, "map info FILE --json            show a tile map"},
     {"wav", runWavCommand, "wav info FILE --json            show a sound file"},
     {"music", runMusicCommand, "music render FILE.MSD OUT.wav   render music offline"},
+    {"replay", runReplayCommand, "replay info FILE --json         show a tape and its key presses"},
 };
 
 void printHelp() {

@@ -35,4 +35,12 @@ const Backend& backend() {
     return *gBackend;
 }
 
+const Backend& configuredBackend() {
+    return chooseBackend(gOptions);
+}
+
+void useBackend(const Backend& table) {
+    gBackend = &table;
+}
+
 }  // namespace platform

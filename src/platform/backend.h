@@ -44,5 +44,9 @@ extern const Backend kHeadlessBackend;  // headless/backend.cpp
 
 // The table the options chose; the SDL one until configure is first called.
 const Backend& backend();
+// The table configure chose, even while the tape stands in front of it.
+const Backend& configuredBackend();
+// Puts another table in front (the tape's); configure puts the chosen one back.
+void useBackend(const Backend& table);
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include "common/encoding.h"
 #include "platform/backend.h"
 #include "platform/synth.h"
+#include "platform/tape_internal.h"
 
 namespace platform {
 
@@ -64,6 +65,18 @@ void pump() {
 
 }  // namespace
 
+namespace tape {
+
+bool queueHolds(int type) {
+    std::lock_guard<std::mutex> lock(gQueueMutex);
+    for (const Message& message : gQueue) {
+        if (message.type == type) return true;
+    }
+    return false;
+}
+
+}  // namespace tape
+
 // ---- window and messages --------------------------------------------------------------------
 
 int createWindow(const char* title, int width, int height) {
@@ -91,19 +104,26 @@ void restoreWindow() {
 }
 
 int peekMessage() {
+    int result = 0;
+    if (tape::replayPeek(result)) return result;
     pump();
-    return queueWaiting() ? 1 : 0;
+    result = queueWaiting() ? 1 : 0;
+    tape::recordPeek(result);
+    return result;
 }
 
 int getMessage(Message& out) {
+    if (tape::replayGet(out)) return out.type == MessageQuit ? 0 : 1;
     for (;;) {
         pump();
-        if (queuePop(out)) return out.type == MessageQuit ? 0 : 1;
+        if (queuePop(out)) break;
         if (!backend().waitForEvent(10)) {
             out = Message{};
-            return 1;
+            break;
         }
     }
+    tape::recordGet(out);
+    return out.type == MessageQuit ? 0 : 1;
 }
 
 void postMessage(const Message& message) {

@@ -10,6 +10,7 @@
 #include "common/trig.h"
 #include "platform/key_bits.h"
 #include "platform/platform.h"
+#include "platform/tape.h"
 #include "render/display.h"
 #include "render/layers.h"
 #include "render/sprites.h"
@@ -18,6 +19,7 @@
 #include "script/keys.h"
 #include "script/project.h"
 #include "shell/frontend.h"
+#include "shell/live_reload.h"
 #include "shell/overlay.h"
 #include "shell/settings.h"
 #include "shell/window.h"
@@ -80,6 +82,7 @@ void startRun() {
 }
 
 void startStage() {
+    platform::noteOnTape(platform::kTapeNoteStage, progress.stage);
     if (soundBank.soundAvailable == 1) {
         for (int slot = 0; slot < kFixedSoundCount; ++slot) {
             soundBank.fixedSounds[slot] = createSoundObject(FixedSoundFiles[slot], 2);
@@ -145,6 +148,7 @@ bool drawFrame() {
         if (++driverState.bannerCounter >= kBannerPasses) return true;
     }
     drawHud(progress.lives, progress.specialStock, progress.score, playerEnergy());
+    drawLiveReloadOverlay();
     present(driverState.presentMode);
     return false;
 }
@@ -300,9 +304,23 @@ int stagePass() {
     return idlePass() ? 1 : 0;
 }
 
+// The stage's assets go and the project starts again on the rebuilt data, in the same
+// window, with the run's counters as they were.
+void restartStage() {
+    stopMusic();
+    releaseImageSlots();
+    releaseTileMap();
+    releaseSpriteSets();
+    releaseTileSet();
+    releaseAllSounds();
+    startStage();
+    liveReloadDone();
+}
+
 int playStage() {
     startStage();
     while (progress.quitRequested == 0 && !driverState.programEnded) {
+        if (liveReloadDue()) restartStage();
         if (stagePass()) break;
     }
     // A quit message ends the program at once, without the stage's clean-up.

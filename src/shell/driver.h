@@ -42,3 +42,5 @@ int endStage();
 // Plays `stage` (or the direct project) once from stage start to stage end; 1 when it was
 // cleared.
 int playStage();
+// Starts the current stage again in place on the data as it is now (live reload).
+void restartStage();

@@ -4,12 +4,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
+#include "platform/tape.h"
 #include "shell/data_root.h"
 #include "shell/driver.h"
+#include "shell/live_reload.h"
 #include "shell/options_file.h"
+#include "shell/settings.h"
 #include "shell/state_dump.h"
 
 namespace {
@@ -36,6 +42,10 @@ const char kUsage[] =
     "  --frame-log FILE       write the time of every present, in microseconds\n"
     "  --project NAME         play that project file directly, without the front end\n"
     "  --state-json FILE      write the game's state as JSON on exit\n"
+    "  --record FILE          write a tape of the session (replayable with --replay)\n"
+    "  --replay FILE          play a tape again headless (--windowed: in a window, at its pace)\n"
+    "  --replay-anyway        replay a tape from other data or another version all the same\n"
+    "  --watch CONTENT_DIR    with --project: rebuild the content on a change and restart\n"
     "  --help                 this text\n"
     "  --version              print the version\n";
 
@@ -44,8 +54,13 @@ struct CommandLine {
     DriverOptions driver;
     std::string screenshot;
     std::string stateJson;
+    std::string record;
+    std::string replay;
+    bool replayAnyway = false;
+    std::string watch;
     // What the command line named itself wins over the search and the options file.
     bool dataGiven = false;
+    bool configDirGiven = false;
     bool windowGiven = false;
     bool scaleGiven = false;
 };
@@ -114,6 +129,7 @@ int parseCommandLine(int argc, char** argv, CommandLine& cl) {
         } else if (arg == "--config-dir") {
             if (!takeValue(cl.platform.configDir) || cl.platform.configDir.empty())
                 return badUsage("--config-dir needs a directory");
+            cl.configDirGiven = true;
         } else if (arg == "--soundfont") {
             if (!takeValue(cl.platform.soundfont) || cl.platform.soundfont.empty())
                 return badUsage("--soundfont needs a file");
@@ -123,6 +139,17 @@ int parseCommandLine(int argc, char** argv, CommandLine& cl) {
         } else if (arg == "--state-json") {
             if (!takeValue(cl.stateJson) || cl.stateJson.empty())
                 return badUsage("--state-json needs a file name");
+        } else if (arg == "--record") {
+            if (!takeValue(cl.record) || cl.record.empty())
+                return badUsage("--record needs a file name");
+        } else if (arg == "--replay") {
+            if (!takeValue(cl.replay) || cl.replay.empty())
+                return badUsage("--replay needs a tape file");
+        } else if (arg == "--watch") {
+            if (!takeValue(cl.watch) || cl.watch.empty())
+                return badUsage("--watch needs a content directory");
+        } else if (arg == "--replay-anyway" && noValue()) {
+            cl.replayAnyway = true;
         } else if (arg == "--project") {
             if (!takeValue(cl.driver.project) || cl.driver.project.empty())
                 return badUsage("--project needs a project file name");
@@ -170,31 +197,139 @@ void writeScreenshot(const std::string& path) {
     }
 }
 
+std::string fileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// Configures the run a tape recorded, with what this command line may change about it (data,
+// config directory, a window, the outputs).  -1 to go on, else the exit code.
+// The data root found without --data; says on stderr where it looked when it found none.
+std::string searchedDataRoot() {
+    const DataSearch search =
+        searchDataRoot(std::getenv("PLOMBIRA_DATA"), executablePath(), holdsGameData);
+    if (!search.found) std::fprintf(stderr, "plombira: %s\n", noDataMessage(search).c_str());
+    return search.root;
+}
+
+int setUpReplay(const CommandLine& cl, std::string& scratchDir) {
+    platform::Tape tape;
+    std::string error;
+    if (!platform::readTapeFile(cl.replay, tape, error)) {
+        std::fprintf(stderr, "plombira: %s\n", error.c_str());
+        return 2;
+    }
+    std::vector<std::string> words{"plombira"};
+    words.insert(words.end(), tape.header.args.begin(), tape.header.args.end());
+    std::vector<char*> args;
+    for (std::string& word : words) args.push_back(word.data());
+    CommandLine recorded;
+    if (parseCommandLine(static_cast<int>(args.size()), args.data(), recorded) >= 0) {
+        std::fprintf(stderr, "plombira: %s: the recorded command line is not understood\n",
+                     cl.replay.c_str());
+        return 2;
+    }
+    if (tape.header.version != PLOMBIRA_VERSION && !cl.replayAnyway) {
+        std::fprintf(stderr,
+                     "plombira: %s was recorded by version %s, this is %s (--replay-anyway "
+                     "plays it all the same)\n",
+                     cl.replay.c_str(), tape.header.version.c_str(), PLOMBIRA_VERSION);
+        return 2;
+    }
+    platform::Options options = recorded.platform;
+    // The data root this command line names, else the recorded one's, else the search's.
+    if (cl.dataGiven) {
+        options.dataRoot = cl.platform.dataRoot;
+    } else if (!recorded.dataGiven) {
+        options.dataRoot = searchedDataRoot();
+    }
+    if (platform::hashDataSet(options.dataRoot) != tape.header.dataHash && !cl.replayAnyway) {
+        std::fprintf(stderr,
+                     "plombira: %s was recorded with other data than %s (--replay-anyway plays "
+                     "it all the same)\n",
+                     cl.replay.c_str(), options.dataRoot.c_str());
+        return 2;
+    }
+    const bool window = !cl.platform.fullscreen;  // --windowed shows the replay
+    options.fullscreen = false;
+    options.scale = cl.platform.scale;
+    options.verbose = cl.platform.verbose;
+    // The recorded settings, never the player's own: the replay reads and writes its copy.
+    if (cl.configDirGiven) {
+        options.configDir = cl.platform.configDir;
+    } else {
+        std::string pattern = (std::filesystem::temp_directory_path() / "plombira-replay-XXXXXX");
+        if (!mkdtemp(pattern.data())) {
+            std::fprintf(stderr, "plombira: cannot make a scratch config directory\n");
+            return 2;
+        }
+        options.configDir = scratchDir = pattern;
+    }
+    platform::configure(options);
+    if (!tape.header.settings.empty()) {
+        std::ofstream(settingsPath(), std::ios::binary) << tape.header.settings;
+    }
+    driverOptions = recorded.driver;
+    platform::startReplay(tape, window);
+    return -1;
+}
+
+// Tapes the session: to --record's file, or only in memory for F9 in a window.
+int setUpRecording(const CommandLine& cl, int argc, char** argv) {
+    if (cl.record.empty() && cl.platform.headless) return -1;
+    platform::TapeHeader header;
+    header.version = PLOMBIRA_VERSION;
+    header.dataHash = platform::hashDataSet(cl.platform.dataRoot);
+    header.args.assign(argv + 1, argv + argc);
+    const std::string settings = settingsPath();
+    if (std::filesystem::exists(settings)) header.settings = fileText(settings);
+    if (!platform::startRecording(cl.record, header)) {
+        std::fprintf(stderr, "plombira: cannot write the tape %s\n", cl.record.c_str());
+        return 2;
+    }
+    return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CommandLine cl;
     if (int code = parseCommandLine(argc, argv, cl); code >= 0) return code;
-    if (!cl.dataGiven) {
-        const DataSearch search =
-            searchDataRoot(std::getenv("PLOMBIRA_DATA"), executablePath(), holdsGameData);
-        cl.platform.dataRoot = search.root;
-        if (!search.found) std::fprintf(stderr, "plombira: %s\n", noDataMessage(search).c_str());
+    if (!cl.watch.empty() && cl.driver.project.empty()) {
+        return badUsage("--watch needs --project: it restarts the previewed project");
     }
-    // The options file lives in the config directory, which the command line may move.
-    platform::configure(cl.platform);
-    const GameOptions options = loadOptionsFile();
-    if (!cl.windowGiven) cl.platform.fullscreen = options.fullscreen;
-    if (!cl.scaleGiven) cl.platform.scale = options.scale;
-    platform::configure(cl.platform);
-    applyOptions(options);
-    driverOptions = cl.driver;
+    std::string scratchDir;
+    if (!cl.replay.empty()) {
+        if (int code = setUpReplay(cl, scratchDir); code >= 0) return code;
+    } else {
+        if (!cl.dataGiven) cl.platform.dataRoot = searchedDataRoot();
+        // The options file lives in the config directory, which the command line may move.
+        platform::configure(cl.platform);
+        const GameOptions options = loadOptionsFile();
+        if (!cl.windowGiven) cl.platform.fullscreen = options.fullscreen;
+        if (!cl.scaleGiven) cl.platform.scale = options.scale;
+        platform::configure(cl.platform);
+        applyOptions(options);
+        driverOptions = cl.driver;
+        // After the last configure: configuring again would drop the tape's wrapper.
+        if (int code = setUpRecording(cl, argc, argv); code >= 0) return code;
+        // The data is brought up to date first, so the preview starts from the sources.
+        if (!cl.watch.empty()) {
+            if (!startLiveReload(cl.watch, bakeContentTree)) return 2;
+            liveReloadNow();
+        }
+    }
 
     int code = gameMain();
+    platform::finishTape();
 
     if (!cl.screenshot.empty()) writeScreenshot(cl.screenshot);
     if (!cl.stateJson.empty() && !writeStateDump(cl.stateJson, driverState.idlePasses)) {
         std::fprintf(stderr, "plombira: could not write the state dump %s\n", cl.stateJson.c_str());
+    }
+    if (!scratchDir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(scratchDir, ignored);
     }
     return code;
 }

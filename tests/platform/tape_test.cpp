@@ -1,0 +1,93 @@
+// The tape file: every kind of record survives a round trip, clocks that go back or wrap
+// included, and a damaged file is refused with its reason.
+#include "platform/tape.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace {
+
+using platform::Tape;
+using platform::TapeRecord;
+
+Tape sampleTape() {
+    Tape t;
+    t.header.dataHash = 0x0123456789ABCDEFULL;
+    t.header.version = "9.8.7";
+    t.header.args = {"--headless", "", "--passes", "5"};
+    t.header.settings = std::string("3\0x", 3);
+    auto add = [&t](platform::TapeTag tag, int64_t a, int64_t b = 0, uint64_t pump = 0,
+                    uint64_t hash = 0) {
+        TapeRecord r{tag, a, b};
+        r.pump = pump;
+        r.hash = hash;
+        t.records.push_back(r);
+    };
+    add(platform::TapeKey, 0x25, -32767);  // bit 15 and bit 0 set
+    add(platform::TapeKeyChange, 0x27, 1, 5000000);
+    add(platform::TapeCounter, 1ULL << 40);
+    add(platform::TapeCounter, 16666);  // the counter went back
+    add(platform::TapeMillis, 0xFFFFFFF0u);
+    add(platform::TapeMillis, 5);  // wrapped
+    add(platform::TapePeek, 1, 0, 4000000);
+    add(platform::TapeMessage, platform::MessageQuit, -3, 4000000);
+    add(platform::TapeScriptedLeft, 12);
+    add(platform::TapeWindowExists, 1);
+    add(platform::TapeFrameHash, 60, 0, 0, 0xFEDCBA9876543210ULL);
+    add(platform::TapeNote, platform::kTapeNoteStage, 10);
+    add(platform::TapeAudioDevice, 1, 44100, 0, 2);
+    add(platform::TapeRepeat, 300, platform::TapeMillis);
+    return t;
+}
+
+TEST(Tape, EveryRecordKindRoundTrips) {
+    const Tape t = sampleTape();
+    Tape back;
+    std::string error;
+    ASSERT_TRUE(platform::decodeTape(platform::encodeTape(t), back, error)) << error;
+    EXPECT_EQ(back.header.dataHash, t.header.dataHash);
+    EXPECT_EQ(back.header.version, t.header.version);
+    EXPECT_EQ(back.header.args, t.header.args);
+    EXPECT_EQ(back.header.settings, t.header.settings);
+    EXPECT_EQ(back.header.hashInterval, platform::kTapeHashInterval);
+    ASSERT_EQ(back.records.size(), t.records.size());
+    for (size_t i = 0; i < t.records.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(back.records[i].tag, t.records[i].tag);
+        EXPECT_EQ(back.records[i].a, t.records[i].a);
+        EXPECT_EQ(back.records[i].b, t.records[i].b);
+        EXPECT_EQ(back.records[i].pump, t.records[i].pump);
+        EXPECT_EQ(back.records[i].hash, t.records[i].hash);
+    }
+}
+
+TEST(Tape, DamagedFilesAreRefusedWithTheirReason) {
+    const std::string good = platform::encodeTape(sampleTape());
+    std::string otherFormat = good;
+    otherFormat[8] = 7;
+    std::string badTag = good;
+    badTag += '\x7F';
+    const struct {
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        {"PLOMTAP", "not a tape"},
+        {"NOTATAPE" + good.substr(8), "not a tape"},
+        {otherFormat, "tape format 7 is not known (this program reads 1)"},
+        {good.substr(0, 19), "the tape's header is cut short"},
+        {good.substr(0, 24), "the tape's header is damaged"},
+        {good.substr(0, good.size() - 3), "the tape is damaged after record 13"},
+        {badTag, "the tape is damaged after record 14"},
+    };
+    for (const auto& c : cases) {
+        Tape out;
+        std::string error;
+        EXPECT_FALSE(platform::decodeTape(c.bytes, out, error)) << c.reason;
+        EXPECT_EQ(error, c.reason);
+    }
+}
+
+}  // namespace
