@@ -140,11 +140,15 @@ int parseCommandLine(int argc, char** argv, CommandLine& cl) {
     return -1;
 }
 
-void writeScreenshot(const std::string& path) {
-    if (!platform::saveLastFrame(path)) {
-        std::fprintf(stderr, "plombira: could not write the screenshot %s\n", path.c_str());
-    }
+bool writeScreenshot(const std::string& path) {
+    if (platform::saveLastFrame(path)) return true;
+    std::fprintf(stderr, "plombira: could not write the screenshot %s\n", path.c_str());
+    return false;
 }
+
+// A run asked for a file it did not get ends with this code, so a script driving the game
+// cannot take a missing or stale file for the run's result.
+constexpr int kExitWriteFailed = 3;
 
 }  // namespace
 
@@ -156,9 +160,10 @@ int main(int argc, char** argv) {
 
     int code = gameMain();
 
-    if (!cl.screenshot.empty()) writeScreenshot(cl.screenshot);
+    bool written = cl.screenshot.empty() || writeScreenshot(cl.screenshot);
     if (!cl.stateJson.empty() && !writeStateDump(cl.stateJson, driverState.idlePasses)) {
         std::fprintf(stderr, "plombira: could not write the state dump %s\n", cl.stateJson.c_str());
+        written = false;
     }
-    return code;
+    return written ? code : kExitWriteFailed;
 }
