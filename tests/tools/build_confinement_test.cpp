@@ -139,6 +139,20 @@ TEST_F(BuildState, ATargetWithADroppedEntryIsRebuilt) {
     EXPECT_EQ(r.out, "build: 1 built, 1 up to date, 0 failed\n");
 }
 
+// An output replaced by a link to a file elsewhere is rebuilt as a file of OUT_DIR; the file the
+// link led to is not written.
+TEST_F(BuildState, ALinkWhereAnOutputBelongsIsReplacedNotWrittenThrough) {
+    const std::string output = f.out() + "/SOUND/S.WAV";
+    fs::remove(output);
+    fs::create_symlink(victim, output);
+    auto r = f.build();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "build: 1 built, 1 up to date, 0 failed\n");
+    EXPECT_EQ(readFile(victim), "not the build's");
+    EXPECT_FALSE(fs::is_symlink(output));
+    EXPECT_EQ(readFile(output).compare(0, 4, "RIFF"), 0);
+}
+
 // A state file that does not parse is not trusted at all: everything is rebuilt and nothing is
 // removed, not even what it lists.
 TEST_F(BuildState, AStateFileThatDoesNotParseIsIgnored) {

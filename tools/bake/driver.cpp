@@ -139,6 +139,14 @@ std::map<std::string, TargetState> readState(const std::string& path, const std:
     return state;
 }
 
+// A link where an output belongs is replaced by the file, never written through: a link
+// planted in OUT_DIR must not make the build write elsewhere.
+bool writeOwnFile(const std::string& path, const std::string& bytes) {
+    std::error_code ec;
+    if (fs::is_symlink(path, ec)) fs::remove(path, ec);
+    return platform::writeFileReplacing(path, bytes);
+}
+
 bool writeState(const std::string& path, const std::map<std::string, TargetState>& state) {
     std::ostringstream out;
     out << "plombira-build " << kBuilderRevision << "\n";
@@ -147,13 +155,13 @@ bool writeState(const std::string& path, const std::map<std::string, TargetState
         for (const auto& [p, h] : s.deps) out << "dep\t" << p << "\t" << h << "\n";
         for (const auto& [p, h] : s.outputs) out << "out\t" << p << "\t" << h << "\n";
     }
-    return platform::writeFileReplacing(path, out.str());
+    return writeOwnFile(path, out.str());
 }
 
 // A target with no outputs (a score or sound list still empty) is up to date like any other:
 // its source is always among its dependencies.
 bool upToDate(const TargetState& s, const std::string& outDir) {
-    if (!s.trusted) return false;
+    if (!s.trusted || s.deps.count(kRebuildMark)) return false;
     for (const auto& [p, h] : s.deps)
         if (fileHash(p) != h) return false;
     for (const auto& [p, h] : s.outputs)
@@ -165,7 +173,7 @@ bool writeOutput(const std::string& outDir, const BuildOutput& o) {
     fs::path target = fs::path(outDir) / o.path;
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
-    return platform::writeFileReplacing(target.string(), o.bytes);
+    return writeOwnFile(target.string(), o.bytes);
 }
 
 using Target = std::pair<std::string, const Builder*>;
