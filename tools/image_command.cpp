@@ -1,6 +1,7 @@
 // plombira-tool image: decode a picture to PNG, or describe its header.
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -14,6 +15,15 @@ namespace {
 
 constexpr const char* kUsage =
     "image decode FILE OUT.png [--pixel-format 565|555] | image info FILE --json";
+
+// The largest side of a surface the game creates: a picture the decoder accepts but no surface
+// can hold never shows, so the inspectors refuse it as well.
+constexpr int kMaxSurfaceSide = 16384;
+constexpr const char* kTooLarge = "wider or taller than 16384 pixels, which no game surface holds";
+
+bool fitsSurface(int32_t width, int32_t height) {
+    return width <= kMaxSurfaceSide && height <= kMaxSurfaceSide;
+}
 
 // Raw 16-bit pictures are named with the extension "img"; everything else is a .HDR picture.
 bool isRawPicture(const std::string& path) {
@@ -51,6 +61,7 @@ int decode(int argc, char** argv) {
         height = pic.header.height;
         pixels = std::move(pic.pixels);
     }
+    if (!fitsSurface(width, height)) return inspect::fail(file, kTooLarge);
     if (!platform::writePng(out, pixels.data(), width, height, width * 2, is565 != 0))
         return inspect::fail(out, "cannot write the PNG");
     return 0;
@@ -61,10 +72,27 @@ int info(int argc, char** argv) {
     const std::string file = argv[1];
     std::string bytes;
     if (!inspect::readHostFile(file, bytes)) return inspect::fail(file, "cannot open the file");
+    JsonWriter json;
+    if (isRawPicture(file)) {
+        int32_t width = 0, height = 0;
+        std::vector<uint16_t> pixels;
+        if (!decodeRawPicture(bytes, width, height, pixels))
+            return inspect::fail(file, "not a raw picture (needs a positive width and height)");
+        if (!fitsSurface(width, height)) return inspect::fail(file, kTooLarge);
+        // Pixels past the end of a short file show black; say how many the file holds.
+        const size_t held = std::min(pixels.size(), (bytes.size() - 8) / 2);
+        json.beginObject()
+            .field("width", width)
+            .field("height", height)
+            .field("pixelsInFile", static_cast<int64_t>(held))
+            .endObject();
+        std::printf("%s\n", json.str().c_str());
+        return 0;
+    }
     PictureHeader h;
     if (!readPictureHeader(bytes, h))
         return inspect::fail(file, "not a picture (shorter than the 148-byte headers)");
-    JsonWriter json;
+    if (!fitsSurface(h.width, h.height)) return inspect::fail(file, kTooLarge);
     json.beginObject()
         .field("width", h.width)
         .field("height", h.height)

@@ -49,6 +49,35 @@ bool writeWave(const char* path, const std::vector<int16_t>& samples) {
     return bool(out.flush());
 }
 
+// The synthesiser plays whatever part of a cut-off file it can read, so a file missing its end
+// would render as a shorter piece without a word: its chunks are checked against its length
+// first.  "" when the header and every track it announces are whole.
+std::string midiProblem(const std::string& m) {
+    auto be = [&m](size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i) v = (v << 8) | static_cast<uint8_t>(m[at + size_t(i)]);
+        return v;
+    };
+    if (m.size() < 14 || m.compare(0, 4, "MThd") != 0) return "not a standard MIDI file";
+    const uint32_t headerLength = be(4, 4);
+    if (headerLength < 6 || headerLength > m.size() - 8) return "the header chunk is cut short";
+    const uint32_t tracks = be(10, 2);
+    size_t at = 8 + size_t(headerLength);
+    for (uint32_t found = 0; found < tracks;) {
+        const std::string counted = std::to_string(found) + " of its " + std::to_string(tracks);
+        if (m.size() - at < 8) return "the file ends after " + counted + " tracks";
+        const uint32_t length = be(at + 4, 4);
+        const bool track = m.compare(at, 4, "MTrk") == 0;
+        if (length > m.size() - at - 8)
+            return track ? "the file ends inside track " + std::to_string(found + 1) + " of " +
+                               std::to_string(tracks)
+                         : "the file ends inside a chunk after " + counted + " tracks";
+        if (track) ++found;
+        at += 8 + size_t(length);
+    }
+    return "";
+}
+
 }  // namespace
 
 int runMusicCommand(int argc, char** argv) {
@@ -87,6 +116,10 @@ int runMusicCommand(int argc, char** argv) {
         return 1;
     }
     const std::string midi((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (const std::string problem = midiProblem(midi); !problem.empty()) {
+        std::fprintf(stderr, "%s:0: %s\n", input, problem.c_str());
+        return 1;
+    }
     if (platform::findSoundfont().empty()) {
         std::fprintf(stderr,
                      "plombira-tool: no General MIDI soundfont found (use --soundfont FILE)\n");

@@ -80,6 +80,8 @@ int compileFile(const std::string& path, bool utf8, CompileListing& listing) {
     }
     std::string text = bytes;
     if (utf8) {
+        // As in the content build: an editor's byte-order mark is not part of the script.
+        if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
         int badLine = 0;
         if (!prepareUtf8(bytes, text, badLine)) {
             std::fprintf(stderr, "%s:%d: text that code page 949 cannot hold\n", path.c_str(),

@@ -141,4 +141,31 @@ void logOnce(const std::string& line) {
     std::fprintf(stderr, "plombira: %s\n", line.c_str());
 }
 
+bool writeFileReplacing(const std::string& path, const std::string& bytes) {
+    // Writing through stdio flushes at the close, so a full disk shows only there: every step
+    // is checked before the rename makes the new bytes visible.
+    auto writeAll = [&bytes](const std::string& to, const char* mode) {
+        FILE* file = std::fopen(to.c_str(), mode);
+        if (!file) return false;
+        bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        ok = std::fflush(file) == 0 && ok;
+        return std::fclose(file) == 0 && ok;
+    };
+    std::string target = path;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return writeAll(path, "wb");
+        if (char* real = realpath(path.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    std::string temporary = target + ".tmp";
+    std::remove(temporary.c_str());
+    if (writeAll(temporary, "wbx") && std::rename(temporary.c_str(), target.c_str()) == 0)
+        return true;
+    std::remove(temporary.c_str());
+    return false;
+}
+
 }  // namespace platform

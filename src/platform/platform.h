@@ -242,6 +242,12 @@ FILE* openGameFile(const std::string& gamePath, const char* mode = "rb");
 bool readGameFile(const std::string& gamePath, std::string& contents);
 // The user config directory (created when missing).
 std::string configDirectory();
+// Replaces `path` with `bytes` so that it never holds a part of them: they go to a temporary
+// file beside it, which is renamed over it only when every write, the flush and the close
+// succeeded.  On failure (a full disk, no room for the temporary file) the old file is left as
+// it was and the temporary file is removed.  A link is followed, so its target is replaced; a
+// path that names something other than a plain file (a pipe, a device) is written in place.
+bool writeFileReplacing(const std::string& path, const std::string& bytes);
 
 // ---- logging --------------------------------------------------------------------------------
 

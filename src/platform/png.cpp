@@ -2,7 +2,7 @@
 #include <png.h>
 
 #include <csetjmp>
-#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -35,9 +35,15 @@ void expandRow(const uint16_t* source, int width, bool is565, uint8_t* out) {
     }
 }
 
+void appendBytes(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), length);
+}
+void flushNothing(png_structp) {}
+
 // libpng reports errors by longjmp; keeping the jump inside a function that owns no C++
-// objects makes it safe.
-bool writeRows(FILE* file, const uint8_t* rgb, int width, int height) {
+// objects makes it safe.  The file is encoded in memory so that it reaches the disk whole.
+bool writeRows(std::string* encoded, const uint8_t* rgb, int width, int height) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -49,7 +55,7 @@ bool writeRows(FILE* file, const uint8_t* rgb, int width, int height) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, encoded, appendBytes, flushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -73,12 +79,8 @@ bool writePng(const std::string& path, const uint16_t* pixels, int width, int he
         expandRow(reinterpret_cast<const uint16_t*>(base + static_cast<size_t>(y) * pitch), width,
                   is565, rgb.data() + static_cast<size_t>(y) * width * 3);
     }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool ok = writeRows(file, rgb.data(), width, height);
-    if (std::fclose(file) != 0) ok = false;
-    if (!ok) std::remove(path.c_str());
-    return ok;
+    std::string encoded;
+    return writeRows(&encoded, rgb.data(), width, height) && writeFileReplacing(path, encoded);
 }
 
 }  // namespace platform

@@ -191,10 +191,10 @@ int parseCommandLine(int argc, char** argv, CommandLine& cl) {
     return -1;
 }
 
-void writeScreenshot(const std::string& path) {
-    if (!platform::saveLastFrame(path)) {
-        std::fprintf(stderr, "plombira: could not write the screenshot %s\n", path.c_str());
-    }
+bool writeScreenshot(const std::string& path) {
+    if (platform::saveLastFrame(path)) return true;
+    std::fprintf(stderr, "plombira: could not write the screenshot %s\n", path.c_str());
+    return false;
 }
 
 std::string fileText(const std::string& path) {
@@ -202,8 +202,6 @@ std::string fileText(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-// Configures the run a tape recorded, with what this command line may change about it (data,
-// config directory, a window, the outputs).  -1 to go on, else the exit code.
 // The data root found without --data; says on stderr where it looked when it found none.
 std::string searchedDataRoot() {
     const DataSearch search =
@@ -212,6 +210,8 @@ std::string searchedDataRoot() {
     return search.root;
 }
 
+// Configures the run a tape recorded, with what this command line may change about it (data,
+// config directory, a window, the outputs).  -1 to go on, else the exit code.
 int setUpReplay(const CommandLine& cl, std::string& scratchDir) {
     platform::Tape tape;
     std::string error;
@@ -290,6 +290,10 @@ int setUpRecording(const CommandLine& cl, int argc, char** argv) {
     return -1;
 }
 
+// A run asked for a file it did not get ends with this code, so a script driving the game
+// cannot take a missing or stale file for the run's result.
+constexpr int kExitWriteFailed = 3;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -323,13 +327,14 @@ int main(int argc, char** argv) {
     int code = gameMain();
     platform::finishTape();
 
-    if (!cl.screenshot.empty()) writeScreenshot(cl.screenshot);
+    bool written = cl.screenshot.empty() || writeScreenshot(cl.screenshot);
     if (!cl.stateJson.empty() && !writeStateDump(cl.stateJson, driverState.idlePasses)) {
         std::fprintf(stderr, "plombira: could not write the state dump %s\n", cl.stateJson.c_str());
+        written = false;
     }
     if (!scratchDir.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(scratchDir, ignored);
     }
-    return code;
+    return written ? code : kExitWriteFailed;
 }

@@ -1,9 +1,8 @@
 #include "shell/state_dump.h"
 
-#include <cstdio>
-
 #include "common/encoding.h"
 #include "common/json.h"
+#include "platform/platform.h"
 #include "script/compiler.h"
 #include "script/interpreter.h"
 #include "script/project.h"
@@ -116,10 +115,5 @@ std::string stateDumpJson(long passes) {
 }
 
 bool writeStateDump(const std::string& path, long passes) {
-    std::string text = stateDumpJson(passes) + "\n";
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
+    return platform::writeFileReplacing(path, stateDumpJson(passes) + "\n");
 }

@@ -8,5 +8,5 @@
 
 // The dump as text.
 std::string stateDumpJson(long passes);
-// Writes the dump to `path`; false when the file cannot be written.
+// Writes the dump to `path`; false when it cannot be written, and then the file is as before.
 bool writeStateDump(const std::string& path, long passes);

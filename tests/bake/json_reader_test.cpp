@@ -104,6 +104,7 @@ TEST(JsonReader, RefusalsNameTheLineAndTheProblem) {
         {R"("\u12")", 1, "truncated \\u escape"},
         {R"("\u12G4")", 1, "bad \\u escape"},
         {R"("\ud83d\u12G4")", 1, "bad \\u escape"},
+        {"{\"a\": 1,\n \"b\": {\"a\": 2},\n \"a\": 3}", 3, "member \"a\" appears twice"},
     };
     for (const Case& c : cases) {
         JsonValue v;

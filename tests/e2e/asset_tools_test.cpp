@@ -58,6 +58,66 @@ TEST(ImageTool, InfoAndDecodeShowWhatTheFileHolds) {
               2);
 }
 
+// A raw picture is described by its own header: its size, and how many pixels the file holds
+// (the rest show black).
+TEST(ImageTool, InfoDescribesARawPicture) {
+    testsupport::TempDir dir;
+    std::string raw;
+    put32(raw, 3);
+    put32(raw, 2);
+    for (int i = 0; i < 4; ++i) put16(raw, uint16_t(0xF800));
+    testsupport::writeFile(dir.file("p.img"), raw);
+    auto info = run({toolBinary(), "image", "info", dir.file("p.img"), "--json"});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_EQ(info.out, "{\"width\":3,\"height\":2,\"pixelsInFile\":4}\n");
+
+    testsupport::writeFile(dir.file("bad.img"), std::string(8, '\0'));
+    auto bad = run({toolBinary(), "image", "info", dir.file("bad.img"), "--json"});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.err.find("needs a positive width and height"), std::string::npos) << bad.err;
+}
+
+// The decoder takes up to 8192 x 8192 pixels, but no surface of the game is more than 16384
+// pixels a side: such a picture never shows, so the inspectors refuse it too.
+TEST(ImageTool, PicturesOverTheSurfaceSideAreRefused) {
+    testsupport::TempDir dir;
+    std::string wideRaw;
+    put32(wideRaw, 16385);
+    put32(wideRaw, 1);
+    std::string tallRaw;
+    put32(tallRaw, 1);
+    put32(tallRaw, 16385);
+    std::string edgeRaw;
+    put32(edgeRaw, 16384);
+    put32(edgeRaw, 1);
+    const struct {
+        const char* name;
+        std::string bytes;
+        int exitCode;
+    } cases[] = {
+        {"wide.img", wideRaw, 1},
+        {"tall.img", tallRaw, 1},
+        {"edge.img", edgeRaw, 0},
+        {"wide.hdr", fixtures::hdrFile(20000, 1, 20000, ""), 1},
+        {"edge.hdr", fixtures::hdrFile(16384, 1, 16384, ""), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.file(c.name);
+        testsupport::writeFile(file, c.bytes);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{toolBinary(), "image", "info", file, "--json"},
+              std::vector<std::string>{toolBinary(), "image", "decode", file, dir.file("o.png")}}) {
+            auto r = run(args);
+            EXPECT_EQ(r.exitCode, c.exitCode) << args[2] << ": " << r.err;
+            if (c.exitCode) {
+                EXPECT_NE(r.err.find("wider or taller than 16384 pixels"), std::string::npos)
+                    << r.err;
+            }
+        }
+    }
+}
+
 TEST(SpriteTool, ShowsFramesActionsStepsAndMasksFromTheThreeFiles) {
     testsupport::TempDir dir;
     std::string data = fixtures::rleFrame({{{0, {1}}}});

@@ -41,6 +41,35 @@ TEST(WavInfoTool, ReportsTheFormatAndWhetherTheGameCanUseIt) {
     EXPECT_EQ(run({toolBinary(), "wav", "frobnicate"}).exitCode, 2);
 }
 
+// A file cut short would play as a shorter piece; it is refused before any soundfont is looked
+// for, naming what is missing.
+TEST(MusicRenderTool, ATruncatedFileIsReported) {
+    testsupport::TempDir dir;
+    const std::string whole = midiPiece(4, 48);
+    const std::string twoTracks =
+        "MThd" + be32(6) + std::string{0, 1, 0, 2, 0, 96} + whole.substr(14) + whole.substr(14);
+    const struct {
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {whole.substr(0, whole.size() - 3), "the file ends inside track 1 of 1"},
+        {whole.substr(0, 12), "not a standard MIDI file"},
+        {whole.substr(0, 14), "the file ends after 0 of its 1 tracks"},
+        {twoTracks.substr(0, whole.size()), "the file ends after 1 of its 2 tracks"},
+        {twoTracks.substr(0, whole.size() + 20), "the file ends inside track 2 of 2"},
+    };
+    const std::string path = dir.file("MUSIC02.MSD");
+    for (const auto& c : cases) {
+        testsupport::writeFile(path, c.bytes);
+        const testsupport::RunResult r =
+            run({toolBinary(), "music", "render", path, dir.file("out.wav"), "--seconds", "1",
+                 "--soundfont", dir.file("none.sf2")});
+        EXPECT_EQ(r.exitCode, 1) << c.message;
+        EXPECT_EQ(r.err, path + ":0: " + c.message + "\n");
+        EXPECT_FALSE(testsupport::fileExists(dir.file("out.wav")));
+    }
+}
+
 TEST(MusicRenderTool, RendersExactlyTheAskedLengthLoopingThePiece) {
     if (platform::findSoundfont().empty()) GTEST_SKIP() << "no soundfont on this machine";
     testsupport::TempDir dir;

@@ -38,6 +38,19 @@ TEST(ScriptTool, Utf8SourcesGetCrLfLineEndsAndErrorsReachTheJson) {
               "않습니다.\",\"line\":\"덧셈(y,1)\"}]}\n");
 }
 
+// An editor's byte-order mark is not a character of the first line (the content build drops it
+// too), so the first command still compiles.
+TEST(ScriptTool, Utf8SourcesLoseTheirByteOrderMark) {
+    TempDir dir;
+    writeFile(dir.file("s.txt"), "\xEF\xBB\xBF수동모드\n");
+    const auto r =
+        run({toolBinary(), "script", "compile", dir.file("s.txt"), "--encoding", "utf8", "--json"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "{\"result\":1,\"codeLength\":1,\"code\":[1],\"strings\":[],\"variables\":[],"
+              "\"labels\":[],\"errors\":[]}\n");
+}
+
 TEST(ScriptTool, ErrorLineLosesOnlyItsFinalCrLf) {
     // A stray CR or bare LF before the line end is part of the stored line.
     TempDir dir;

@@ -4,6 +4,12 @@
 
 Diagnostics diagnostics;
 
+void Diagnostics::warning(const std::string& file, int line, const std::string& message) {
+    int errors = errorCount;
+    error(file, line, "warning: " + message);
+    errorCount = errors;
+}
+
 void Diagnostics::error(const std::string& file, int line, const std::string& message) {
     ++errorCount;
     if (line < 1) line = 1;

@@ -11,6 +11,8 @@ struct Diagnostics {
     std::string* capture = nullptr;
     // line 0: the problem concerns the whole file
     void error(const std::string& file, int line, const std::string& message);
+    // A problem the build works around; it does not fail the build.
+    void warning(const std::string& file, int line, const std::string& message);
 };
 
 // The process-wide sink of the build command.

@@ -20,6 +20,7 @@
 #include "bake/sources.h"
 #include "bake/sprites.h"
 #include "bake/tiles.h"
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -60,6 +61,8 @@ std::string hex(uint64_t v) {
 }
 
 std::string fileHash(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return "missing";
     std::ifstream in(path, std::ios::binary);
     if (!in) return "missing";
     std::ostringstream ss;
@@ -67,56 +70,98 @@ std::string fileHash(const std::string& path) {
     return hex(hashBytes(ss.str()));
 }
 
+// The dependency a failed target records so that the next run rebuilds it.
+const char* kRebuildMark = "(failed)";
+
 struct TargetState {
     std::map<std::string, std::string> deps;     // path -> hash
     std::map<std::string, std::string> outputs;  // path below OUT_DIR -> hash
+    bool trusted = true;  // false when an entry was dropped: the target is rebuilt
 };
 
-std::map<std::string, TargetState> readState(const std::string& path) {
+// Whether an output name from the state file may be removed or hashed: below OUT_DIR once
+// its folders' links are followed (the name itself may be a link; removing it removes the link),
+// and not the state file.
+bool validOutput(const std::string& outDir, const std::string& name) {
+    fs::path rel = fs::path(name).lexically_normal();
+    if (name.empty() || rel.is_absolute() || rel.empty() || *rel.begin() == ".." || rel == "." ||
+        rel == kStateName || rel.filename().empty())
+        return false;
+    fs::path full = fs::path(outDir) / rel;
+    return full.parent_path() == fs::path(outDir) || isInside(outDir, full.parent_path());
+}
+
+// The state file is written by this tool, but it lies in a folder anyone may edit: every path
+// in it must stay inside the content folder (dependencies) or OUT_DIR (outputs), or the entry
+// is dropped with a warning.  A file that does not parse is ignored as a whole, so everything is
+// rebuilt and nothing is removed.
+std::map<std::string, TargetState> readState(const std::string& path, const std::string& contentDir,
+                                             const std::string& outDir) {
     std::map<std::string, TargetState> state;
-    std::ifstream in(path);
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return state;
+    std::ifstream in(path, std::ios::binary);
     std::string line;
     if (!std::getline(in, line) || line != "plombira-build " + std::to_string(kBuilderRevision))
         return state;
     TargetState* current = nullptr;
+    int number = 1;
+    auto unreadable = [&](const std::string& why) {
+        diagnostics.warning(path, number, why + "; everything is rebuilt");
+        return std::map<std::string, TargetState>();
+    };
     while (std::getline(in, line)) {
+        ++number;
         size_t tab1 = line.find('\t');
+        if (tab1 == std::string::npos) return unreadable("not a state line");
         size_t tab2 = line.find('\t', tab1 + 1);
-        if (tab1 == std::string::npos) continue;
         std::string kind = line.substr(0, tab1);
         std::string name =
             line.substr(tab1 + 1, tab2 == std::string::npos ? std::string::npos : tab2 - tab1 - 1);
-        std::string hash = tab2 == std::string::npos ? "" : line.substr(tab2 + 1);
-        if (kind == "target")
+        bool hashed = tab2 != std::string::npos && line.find('\t', tab2 + 1) == std::string::npos;
+        std::string hash = hashed ? line.substr(tab2 + 1) : "";
+        if (kind == "target" && tab2 == std::string::npos) {
             current = &state[name];
-        else if (current && kind == "dep")
+        } else if (!current || !hashed || (kind != "dep" && kind != "out")) {
+            return unreadable("not a state line");
+        } else if (kind == "dep" && (name == kRebuildMark || isInside(contentDir, name))) {
             current->deps[name] = hash;
-        else if (current && kind == "out")
+        } else if (kind == "out" && validOutput(outDir, name)) {
             current->outputs[name] = hash;
+        } else {
+            diagnostics.warning(path, number,
+                                "'" + name + "' is outside " +
+                                    (kind == "dep" ? "the content folder" : "the output folder") +
+                                    "; the entry is dropped");
+            current->trusted = false;
+        }
     }
     return state;
 }
 
-bool writeState(const std::string& path, const std::map<std::string, TargetState>& state) {
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << "plombira-build " << kBuilderRevision << "\n";
-        for (const auto& [target, s] : state) {
-            out << "target\t" << target << "\n";
-            for (const auto& [p, h] : s.deps) out << "dep\t" << p << "\t" << h << "\n";
-            for (const auto& [p, h] : s.outputs) out << "out\t" << p << "\t" << h << "\n";
-        }
-        if (!out) return false;
-    }
+// A link where an output belongs is replaced by the file, never written through: a link
+// planted in OUT_DIR must not make the build write elsewhere.
+bool writeOwnFile(const std::string& path, const std::string& bytes) {
     std::error_code ec;
-    fs::rename(tmp, path, ec);
-    return !ec;
+    if (fs::is_symlink(path, ec)) fs::remove(path, ec);
+    return platform::writeFileReplacing(path, bytes);
+}
+
+bool writeState(const std::string& path, const std::map<std::string, TargetState>& state) {
+    std::ostringstream out;
+    out << "plombira-build " << kBuilderRevision << "\n";
+    for (const auto& [target, s] : state) {
+        out << "target\t" << target << "\n";
+        for (const auto& [p, h] : s.deps) out << "dep\t" << p << "\t" << h << "\n";
+        for (const auto& [p, h] : s.outputs) out << "out\t" << p << "\t" << h << "\n";
+    }
+    return writeOwnFile(path, out.str());
 }
 
 // A target with no outputs (a score or sound list still empty) is up to date like any other:
 // its source is always among its dependencies.
 bool upToDate(const TargetState& s, const std::string& outDir) {
+    if (!s.trusted || s.deps.count(kRebuildMark)) return false;
     for (const auto& [p, h] : s.deps)
         if (fileHash(p) != h) return false;
     for (const auto& [p, h] : s.outputs)
@@ -128,14 +173,7 @@ bool writeOutput(const std::string& outDir, const BuildOutput& o) {
     fs::path target = fs::path(outDir) / o.path;
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
-    std::string tmp = target.string() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(o.bytes.data(), std::streamsize(o.bytes.size()));
-        if (!out) return false;
-    }
-    fs::rename(tmp, target, ec);
-    return !ec;
+    return writeOwnFile(target.string(), o.bytes);
 }
 
 using Target = std::pair<std::string, const Builder*>;
@@ -239,7 +277,7 @@ void BuildRun::settleOldOutputs(const std::vector<Target>& targets,
             if (!producer.count(o) && fs::remove(fs::path(outDir) / o, ec)) ++summary.removed;
     }
     for (auto& [target, s] : newState)
-        if (failedTargets.count(target)) s.deps["(failed)"] = "rebuild";
+        if (failedTargets.count(target)) s.deps[kRebuildMark] = "rebuild";
 }
 
 }  // namespace
@@ -257,10 +295,11 @@ int buildContent(const std::string& contentDir, const std::string& outDir, Build
         return 1;
     }
     clearPixelArtCache();
+    setContentRoot(contentDir);
 
     std::vector<Target> targets = findTargets(contentDir);
     std::string statePath = outDir + "/" + kStateName;
-    std::map<std::string, TargetState> oldState = readState(statePath);
+    std::map<std::string, TargetState> oldState = readState(statePath, contentDir, outDir);
     BuildRun run{outDir, summary, {}, {}};
     int errorsBefore = diagnostics.errorCount;
     for (const auto& [path, builder] : targets) {
@@ -273,5 +312,6 @@ int buildContent(const std::string& contentDir, const std::string& outDir, Build
     run.settleOldOutputs(targets, oldState);
     if (!writeState(statePath, run.newState))
         diagnostics.error(statePath, 0, "cannot write the build state");
+    setContentRoot("");
     return diagnostics.errorCount == errorsBefore ? 0 : 1;
 }

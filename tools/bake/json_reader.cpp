@@ -136,6 +136,9 @@ struct Parser {
             if (pos >= s.size() || s[pos] != '"') return fail("expected a member name");
             std::string name;
             if (!parseString(name)) return false;
+            // Readers take the first of two equal names, which would hide the author's edit
+            // of the second.
+            if (v.find(name)) return fail("member \"" + name + "\" appears twice");
             skipSpace();
             if (pos >= s.size() || s[pos] != ':') return fail("expected ':'");
             ++pos;

@@ -248,7 +248,10 @@ bool readSizeLine(GridReader& g, std::istringstream& ls) {
 bool readTilesetLine(GridReader& g, std::istringstream& ls) {
     std::string ts, ignored;
     ls >> ts;
-    if (!readTileNames(relativeTo(g.path, ts), ignored, g.tileNames))
+    std::string file;
+    if (!relativeTo(g.path, g.in.line, ts, file))
+        g.in.ok = false;
+    else if (!readTileNames(file, ignored, g.tileNames))
         g.fail("cannot read tile names from " + ts);
     return true;
 }

@@ -287,7 +287,9 @@ bool runGrid(Runner& r, const Words& w) {
 
 bool runLegend(Runner& r, const Words& w) {
     if (w.size() != 2) return r.usage();
-    r.readLegend(relativeTo(r.path, w[1]));
+    std::string file;
+    if (!relativeTo(r.path, r.line, w[1], file)) return r.ok = false;
+    r.readLegend(file);
     return true;
 }
 
@@ -301,7 +303,9 @@ bool runKey(Runner& r, const Words& w) {
 
 bool runInclude(Runner& r, const Words& w) {
     if (w.size() != 2) return r.usage();
-    const PixelArt* other = loadPixelArt(relativeTo(r.path, w[1]));
+    std::string file;
+    if (!relativeTo(r.path, r.line, w[1], file)) return r.ok = false;
+    const PixelArt* other = loadPixelArt(file);
     if (!other) return r.stop("cannot include " + w[1]);
     long area = 0;
     for (auto& kv : other->pictures) area += long(kv.second.pixels.size());
@@ -646,7 +650,8 @@ bool resolvePicture(const std::string& fromFile, int line, const std::string& re
                     Picture& out) {
     size_t colon = reference.rfind(':');
     if (colon != std::string::npos && colon > 0) {
-        std::string file = relativeTo(fromFile, reference.substr(0, colon));
+        std::string file;
+        if (!relativeTo(fromFile, line, reference.substr(0, colon), file)) return false;
         std::string name = reference.substr(colon + 1);
         const PixelArt* art = loadPixelArt(file);
         if (!art) {
@@ -661,7 +666,8 @@ bool resolvePicture(const std::string& fromFile, int line, const std::string& re
         out = it->second;
         return true;
     }
-    std::string file = relativeTo(fromFile, reference);
+    std::string file;
+    if (!relativeTo(fromFile, line, reference, file)) return false;
     std::string bytes;
     if (!readSource(file, bytes)) {
         diagnostics.error(fromFile, line, "cannot read " + file);

@@ -23,14 +23,16 @@ bool outputNameOf(const std::string& fromFile, const JsonValue& at, const std::s
                   std::string& name) {
     if (endsWith(reference, ".tmj") || endsWith(reference, ".grid")) {
         MapSource map;
-        if (!readMapSource(relativeTo(fromFile, reference), map)) return false;
+        std::string path;
+        if (!relativeTo(fromFile, at.line, reference, path) || !readMapSource(path, map))
+            return false;
         name = map.file;
         return true;
     }
     if (endsWith(reference, ".json")) {
         JsonValue v;
-        std::string path = relativeTo(fromFile, reference);
-        if (!readJsonFile(path, v)) return false;
+        std::string path;
+        if (!relativeTo(fromFile, at.line, reference, path) || !readJsonFile(path, v)) return false;
         ManifestReader m{path};
         if (!m.getString(v, "file", name)) return false;
         // That source refuses the name itself; the project must not be written with it either,
@@ -125,10 +127,11 @@ void appendTileSetAndMap(ManifestReader& m, const JsonValue& root, const Project
     } else {
         m.ok = false;
     }
-    std::string mapPath = relativeTo(m.path, p.map);
     bool mapIsSource = endsWith(p.map, ".tmj") || endsWith(p.map, ".grid");
     if (mapIsSource) {
-        if (readMapSource(mapPath, mapSource))
+        std::string mapPath;
+        if (relativeTo(m.path, root.find("map")->line, p.map, mapPath) &&
+            readMapSource(mapPath, mapSource))
             appendName(out, mapSource.file, 14);
         else
             m.ok = false;
@@ -207,7 +210,8 @@ bool appendObjects(ManifestReader& m, const JsonValue& root, std::vector<Authore
 // The script, converted and compiled; false when it cannot be read or converted.
 bool appendScript(ManifestReader& m, const JsonValue& root, const std::string& script,
                   std::string& out) {
-    std::string scriptPath = relativeTo(m.path, script);
+    std::string scriptPath;
+    if (!relativeTo(m.path, root.find("script")->line, script, scriptPath)) return false;
     std::string utf8, cp949;
     std::vector<int> lineMap;
     if (!readSource(scriptPath, utf8)) {

@@ -154,7 +154,11 @@ void SoundReader::begin(const Words& w) {
 // A WAVE file used as it is, once the game's own reader has accepted it: a file it cannot
 // load would leave the sound's slot empty without a word.
 bool SoundReader::copiedWave(std::string& bytes) {
-    std::string file = relativeTo(path, copyFrom);
+    std::string file;
+    if (!relativeTo(path, soundLine, copyFrom, file)) {
+        in.ok = false;
+        return false;
+    }
     if (!readSource(file, bytes)) {
         in.failAt(soundLine, "cannot read " + file);
         return false;

@@ -1,16 +1,23 @@
 #include "bake/sources.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "bake/diagnostics.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 std::set<std::string> dependencies;
-}
+std::string root;
+}  // namespace
 
 bool readSource(const std::string& path, std::string& contents) {
     dependencies.insert(path);
+    // A pipe or a device named by a source would hang the build or never end.
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::ostringstream ss;
@@ -37,10 +44,38 @@ std::string directoryOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-std::string relativeTo(const std::string& file, const std::string& name) {
-    if (!name.empty() && name[0] == '/') return name;
+void setContentRoot(const std::string& dir) {
+    root = dir;
+}
+const std::string& contentRoot() {
+    return root;
+}
+
+bool isInside(const std::string& base, const std::string& path) {
+    std::error_code ec;
+    fs::path b = fs::weakly_canonical(fs::absolute(base, ec), ec);
+    if (ec) return false;
+    fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (ec) return false;
+    fs::path rel = p.lexically_relative(b);
+    return !rel.empty() && *rel.begin() != ".." && rel != ".";
+}
+
+bool relativeTo(const std::string& file, int line, const std::string& name, std::string& path) {
+    if (!name.empty() && name[0] == '/') {
+        diagnostics.error(file, line,
+                          "'" + name +
+                              "' is an absolute path; name files relative "
+                              "to this one, inside the content folder");
+        return false;
+    }
     std::string dir = directoryOf(file);
-    return dir.empty() ? name : dir + "/" + name;
+    path = dir.empty() ? name : dir + "/" + name;
+    if (!root.empty() && !isInside(root, path)) {
+        diagnostics.error(file, line, "'" + name + "' is outside the content folder");
+        return false;
+    }
+    return true;
 }
 
 bool LineReader::open() {

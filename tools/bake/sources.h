@@ -15,10 +15,19 @@ void beginDependencies();
 const std::set<std::string>& currentDependencies();
 void addDependency(const std::string& path);
 
-// Path helpers: the directory part of a path ("" for none), and a path relative to the
-// directory of another file.
+// The content folder of the build now running ("" when a source is compiled alone).  No
+// reference may lead a build out of it.
+void setContentRoot(const std::string& dir);
+const std::string& contentRoot();
+// Whether `path`, with its links followed, lies below `root` (the root itself does not count).
+bool isInside(const std::string& root, const std::string& path);
+
+// The directory part of a path ("" for none).
 std::string directoryOf(const std::string& path);
-std::string relativeTo(const std::string& file, const std::string& name);
+// The file `name` refers to from `file`, relative to the directory of `file`, in `path`.  An
+// absolute name, or one that leads out of the content folder, is refused and reported at
+// `file:line`.
+bool relativeTo(const std::string& file, int line, const std::string& name, std::string& path);
 inline bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }

@@ -233,7 +233,11 @@ void includeFrames(ManifestReader& m, const std::string& path, const JsonValue& 
         return;
     }
     std::string prefix = inc.text.substr(colon + 1, inc.text.size() - colon - 2);
-    std::string program = relativeTo(path, inc.text.substr(0, colon));
+    std::string program;
+    if (!relativeTo(path, inc.line, inc.text.substr(0, colon), program)) {
+        m.ok = false;
+        return;
+    }
     const PixelArt* art = loadPixelArt(program);
     if (!art) {
         m.error(inc, "cannot use " + program);
