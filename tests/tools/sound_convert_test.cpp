@@ -170,3 +170,34 @@ TEST(SoundBuild, ConvertedFilesAreWrittenAs16BitPcm) {
     ASSERT_TRUE(convertSound(testsupport::readFile(f.content() + "/rec.flac"), wave, error));
     EXPECT_EQ(f.output("SOUND/A.WAV"), wave);
 }
+
+TEST(WavInfo, GivesTheReasonOfEachRefusal) {
+    testsupport::TempDir dir;
+    struct Case {
+        const char* name;
+        int format, seconds;
+        const char* reason;
+    } cases[] = {
+        {"extensible", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 1, "WAVE_FORMAT_EXTENSIBLE"},
+        {"24-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1, "24-bit PCM; the game plays 8 or 16 bits"},
+        {"float", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, "format tag 3 is not PCM"},
+        {"too long", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 381,
+         "too long: 381 s, the game plays at most 380 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SF_INFO info{};
+        info.samplerate = 8000;
+        info.channels = 1;
+        info.format = c.format;
+        const std::string file = dir.file(std::string(c.name) + ".wav");
+        SNDFILE* sf = sf_open(file.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(sf, nullptr);
+        std::vector<short> silence(8000);
+        for (int s = 0; s < c.seconds; ++s) sf_writef_short(sf, silence.data(), 8000);
+        sf_close(sf);
+        auto r = testsupport::run({testsupport::toolBinary(), "wav", "info", file});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.rfind(file + ":0: " + c.reason, 0), 0u) << r.err;
+    }
+}
