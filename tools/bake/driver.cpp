@@ -43,6 +43,7 @@ const Builder kBuilders[] = {
     {".pictures.json", buildPictures},
     {".sfx", buildSounds},
     {".score", buildMusic},
+    {".mid", buildMidi},
 };
 
 uint64_t hashBytes(const std::string& bytes, uint64_t h = 1469598103934665603ull) {
