@@ -3,6 +3,7 @@
 #include "audio/mixer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "audio/music.h"
@@ -69,6 +70,22 @@ void mixVoice(const SoundObject& sound, SoundBuffer& voice, int32_t* mix, int fr
     }
 }
 
+// The music bus: the synthesiser's half-level samples made up to full level, then limited
+// softly. Up to the knee a sample passes unchanged (the bundled pieces stay below it); above
+// it the curve bends towards a ceiling below full scale, so a dense piece never clips on its
+// own. Stateless, so a sample's level never depends on what the mixer rendered before it.
+constexpr int32_t kMusicMakeUp = 2;
+constexpr double kMusicKnee = 24000.0;
+constexpr double kMusicCeiling = 32000.0;
+
+int32_t limitMusic(int32_t sample) {
+    const double v = double(sample) * kMusicMakeUp, a = std::fabs(v);
+    if (a <= kMusicKnee) return int32_t(v);
+    const double room = kMusicCeiling - kMusicKnee;
+    const double limited = kMusicKnee + room * std::tanh((a - kMusicKnee) / room);
+    return int32_t(std::lround(v < 0 ? -limited : limited));
+}
+
 }  // namespace
 
 void mixAudio(int16_t* out, int frames) {
@@ -80,7 +97,10 @@ void mixAudio(int16_t* out, int frames) {
             for (SoundBuffer& voice : s->buffers)
                 if (voice.playing) mixVoice(*s, voice, mix, n);
         }
-        mixMusic(mix, n);
+        int32_t music[kChunkFrames * 2];
+        std::memset(music, 0, sizeof(int32_t) * size_t(n) * 2);
+        mixMusic(music, n);
+        for (int i = 0; i < n * 2; ++i) mix[i] += limitMusic(music[i]);
         for (int i = 0; i < n * 2; ++i) out[i] = int16_t(std::clamp(mix[i], -32768, 32767));
         out += n * 2;
         frames -= n;

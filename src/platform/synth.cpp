@@ -77,10 +77,16 @@ bool pieceOver(fluid_player_t* player) {
 std::atomic<int> gMusicEnded{0};
 
 // Adds `frames` stereo frames of the synthesiser's output to the mixer's 16-bit scale.
+// The synthesiser runs at half level (see openSynth) and the music bus doubles it again before
+// its limiter, so its samples are kept well past full scale here: a dense piece's peaks reach
+// the limiter whole instead of being cut flat.
+constexpr double kSynthGain = 0.5;
+constexpr float kSynthCeiling = 16.0f * 32767.0f;
+
 void addToMix(const float* buf, int32_t* mix, int frames) {
     for (int i = 0; i < frames * 2; ++i) {
         float v = buf[i] * 32767.0f;
-        v = v > 32767.0f ? 32767.0f : (v < -32768.0f ? -32768.0f : v);
+        v = v > kSynthCeiling ? kSynthCeiling : (v < -kSynthCeiling ? -kSynthCeiling : v);
         mix[i] += int32_t(std::lrintf(v));
     }
 }
@@ -116,8 +122,11 @@ Synth* openSynth(const std::string& soundfontPath, int sampleRate) {
         fluid_settings_setstr(s->settings, "player.timing-source", "sample");
         // The mixer is the only caller; no thread of FluidSynth's own renders.
         fluid_settings_setint(s->settings, "synth.cpu-cores", 1);
-        // FluidSynth's default gain leaves music far below full-scale sound effects.
-        fluid_settings_setnum(s->settings, "synth.gain", 1.0);
+        // Half level: dense General MIDI pieces rendered at 1.0 put a third of their samples past
+        // full scale (a peak of 5.8 times it on the densest piece measured), and FluidSynth's
+        // float output is summed here before the music bus limits it. The bus makes the level
+        // up again, so a piece that never came near full scale sounds as loud as before.
+        fluid_settings_setnum(s->settings, "synth.gain", kSynthGain);
         s->synth = new_fluid_synth(s->settings);
     }
     if (!s->synth || fluid_synth_sfload(s->synth, soundfontPath.c_str(), 1) == FLUID_FAILED) {

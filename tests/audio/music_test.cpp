@@ -240,3 +240,42 @@ TEST(SoundfontSearch, OptionThenEnvironmentListThenTheSystem) {
 }
 
 }  // namespace
+
+// Fifteen channels at full volume, each a four-note chord at full velocity, struck again every
+// quarter second: far denser than a real arrangement, which is the point.
+std::string denseChords() {
+    std::string track;
+    for (int ch = 0; ch < 16; ++ch) {
+        if (ch == 9) continue;
+        track += delta(0) + std::string{char(0xC0 | ch), char(ch * 8 + 1)};
+        track += delta(0) + std::string{char(0xB0 | ch), 7, 127};
+    }
+    for (int beat = 0; beat < 8; ++beat) {
+        for (int ch = 0; ch < 16; ++ch) {
+            if (ch == 9) continue;
+            for (int k = 0; k < 4; ++k)
+                track += delta(0) + std::string{char(0x90 | ch), char(36 + ch * 3 + k * 4), 127};
+        }
+        track += delta(24) + std::string{char(0xFF), 0x01, 0};  // an empty text event
+    }
+    track += delta(96) + std::string{char(0xFF), char(0x2F), char(0)};
+    return "MThd" + be32(6) + std::string{0, 0, 0, 1, 0, 96} + "MTrk" +
+           be32(uint32_t(track.size())) + track;
+}
+
+TEST_F(Music, ADensePieceNeverReachesFullScale) {
+    ASSERT_EQ(startMusicData(denseChords(), 0), 1);
+    std::vector<int16_t> out(1024 * 2);
+    int peak = 0;
+    long atFullScale = 0;
+    for (int done = 0; done < 3 * 44100; done += 1024) {
+        mixAudio(out.data(), 1024);
+        for (int16_t v : out) {
+            peak = std::max(peak, std::abs(int(v)));
+            atFullScale += v >= 32767 || v <= -32768;
+        }
+    }
+    EXPECT_EQ(atFullScale, 0);
+    EXPECT_GT(peak, 24000);  // loud enough to have reached the limiter
+    EXPECT_LE(peak, 32000);
+}
