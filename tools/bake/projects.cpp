@@ -1,5 +1,6 @@
 #include "bake/projects.h"
 
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -17,13 +18,32 @@ constexpr int kMaxSpriteSets = 100;
 constexpr int kMaxObjects = 1000;
 constexpr size_t kMaxScript = 510000;
 
+// A map a project names is a build target of its own, which reports its faults; reading it again
+// here must not print each of them a second time. A file that is not there is reported as
+// usual (no target of its own would say so); a map with faults is named once, at the project.
+bool readReferencedMap(const std::string& path, MapSource& map) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return readMapSource(path, map);
+    std::string* const saved = diagnostics.capture;
+    const int errors = diagnostics.errorCount;
+    std::string repeated;
+    diagnostics.capture = &repeated;
+    const bool ok = readMapSource(path, map);
+    diagnostics.capture = saved;
+    diagnostics.errorCount = errors;
+    return ok;
+}
+
 // The data name a referenced source produces: the "file" member of a JSON manifest, the
 // "file" line of a grid map, the "file" property of a Tiled map; a plain name is used as it is.
 bool outputNameOf(const std::string& fromFile, const JsonValue& at, const std::string& reference,
                   std::string& name) {
     if (endsWith(reference, ".tmj") || endsWith(reference, ".grid")) {
         MapSource map;
-        if (!readMapSource(relativeTo(fromFile, reference), map)) return false;
+        if (!readReferencedMap(relativeTo(fromFile, reference), map)) {
+            diagnostics.error(fromFile, at.line, "the map " + reference + " has faults");
+            return false;
+        }
         name = map.file;
         return true;
     }
@@ -128,10 +148,10 @@ void appendTileSetAndMap(ManifestReader& m, const JsonValue& root, const Project
     std::string mapPath = relativeTo(m.path, p.map);
     bool mapIsSource = endsWith(p.map, ".tmj") || endsWith(p.map, ".grid");
     if (mapIsSource) {
-        if (readMapSource(mapPath, mapSource))
+        if (readReferencedMap(mapPath, mapSource))
             appendName(out, mapSource.file, 14);
         else
-            m.ok = false;
+            m.error(*root.find("map"), "the map " + p.map + " has faults");
     } else if (validDataName(p.map)) {
         appendName(out, p.map, 14);
     } else {
