@@ -122,3 +122,37 @@ TEST_F(Tiled, WhatTheEngineCannotShowIsRefusedAtItsLine) {
         EXPECT_EQ(reports(), c.report);
     }
 }
+
+TEST_F(Tiled, TemplateInstancesTakeTheTemplatesClassAndProperties) {
+    write("walker.tj", R"({"type": "template", "object": {"type": "300", "properties": [
+        {"name": "energy", "type": "int", "value": 3},
+        {"name": "step", "type": "int", "value": 11}]}})");
+    write("sub/broken.tj", "{\"object\": {\"type\": \"walker\"}}");
+    MapSource got;
+    ASSERT_TRUE(readMapSource(
+        write("x.tmj", map("  {\"type\": \"objectgroup\", \"objects\": [\n"
+                           "    {\"template\": \"walker.tj\", \"x\": 32, \"y\": 16,\n"
+                           "     \"properties\": [{\"name\": \"energy\", \"value\": 5}]}]}\n")),
+        got))
+        << reports();
+    ASSERT_EQ(got.objects.size(), 1u);
+    using Fields = std::vector<std::pair<std::string, double>>;
+    EXPECT_EQ(got.objects[0].fields,
+              (Fields{{"kind", 300}, {"step", 11}, {"x", 32}, {"y", 16}, {"energy", 5}}));
+
+    const std::pair<const char*, const char*> refusals[] = {
+        {"sub/broken.tj", "sub/broken.tj:1: an object's class is its kind number\n"},
+        {"walker.tx",
+         "x.tmj:6: XML templates (.tx) are not read; save the template as JSON (.tj)\n"},
+    };
+    for (const auto& [name, report] : refusals) {
+        SCOPED_TRACE(name);
+        clearReports();
+        EXPECT_FALSE(
+            readMapSource(write("x.tmj", map("  {\"type\": \"objectgroup\", \"objects\": [\n"
+                                             "    {\"template\": \"" +
+                                             std::string(name) + "\"}]}\n")),
+                          got));
+        EXPECT_EQ(reports(), report);
+    }
+}

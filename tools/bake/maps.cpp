@@ -262,14 +262,13 @@ void readTileLayer(ManifestReader& m, const JsonValue& layer, int& nextIndex, in
 }
 
 // An object's position, its class as the kind number, and its properties as record fields.
-AuthoredObject tiledObject(ManifestReader& m, const JsonValue& o) {
-    AuthoredObject a;
-    a.file = m.path;
-    a.line = o.line;
+// The position, class and properties an object gives, in that order.
+void addObjectFields(ManifestReader& m, const JsonValue& o, AuthoredObject& a) {
+    auto set = [&a](const std::string& name, double value) { a.fields.emplace_back(name, value); };
     const JsonValue* x = o.find("x");
     const JsonValue* y = o.find("y");
-    if (x && x->isNumber()) a.fields.emplace_back("x", x->number);
-    if (y && y->isNumber()) a.fields.emplace_back("y", y->number);
+    if (x && x->isNumber()) set("x", x->number);
+    if (y && y->isNumber()) set("y", y->number);
     for (const char* k : {"type", "class"}) {
         const JsonValue* t = o.find(k);
         if (t && t->isString() && !t->text.empty()) {
@@ -278,7 +277,7 @@ AuthoredObject tiledObject(ManifestReader& m, const JsonValue& o) {
             if (*end != 0)
                 m.error(*t, "an object's class is its kind number");
             else
-                a.fields.emplace_back("kind", double(kind));
+                set("kind", double(kind));
         }
     }
     if (const JsonValue* props = o.find("properties"); props && props->isArray()) {
@@ -293,9 +292,52 @@ AuthoredObject tiledObject(ManifestReader& m, const JsonValue& o) {
                 m.error(p, "property '" + n->text + "' must be a number");
                 continue;
             }
-            a.fields.emplace_back(n->text, value);
+            set(n->text, value);
         }
     }
+}
+
+// A template instance takes its template's object first and then what the instance changes,
+// as Tiled shows it; faults in the template are reported in the template.
+void addTemplateFields(ManifestReader& m, const JsonValue& o, AuthoredObject& a) {
+    const JsonValue* t = o.find("template");
+    if (!t) return;
+    if (!t->isString() || t->text.empty()) {
+        m.error(*t, "\"template\" names a template file");
+        return;
+    }
+    if (endsWith(t->text, ".tx")) {
+        m.error(*t, "XML templates (.tx) are not read; save the template as JSON (.tj)");
+        return;
+    }
+    const std::string path = relativeTo(m.path, t->text);
+    JsonValue root;
+    if (!readJsonFile(path, root)) {
+        m.ok = false;
+        return;
+    }
+    ManifestReader tm{path};
+    const JsonValue* object = tm.member(root, "object");
+    if (object && object->isObject()) addObjectFields(tm, *object, a);
+    if (!tm.ok) m.ok = false;
+}
+
+AuthoredObject tiledObject(ManifestReader& m, const JsonValue& o) {
+    AuthoredObject a;
+    a.file = m.path;
+    a.line = o.line;
+    addObjectFields(m, o, a);
+    AuthoredObject fromTemplate;
+    addTemplateFields(m, o, fromTemplate);
+    // What the instance sets wins; the template fills in the rest ahead of it.
+    std::vector<std::pair<std::string, double>> fields;
+    for (const auto& field : fromTemplate.fields) {
+        bool overridden = false;
+        for (const auto& own : a.fields) overridden = overridden || own.first == field.first;
+        if (!overridden) fields.push_back(field);
+    }
+    fields.insert(fields.end(), a.fields.begin(), a.fields.end());
+    a.fields = std::move(fields);
     return a;
 }
 
