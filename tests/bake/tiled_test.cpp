@@ -156,3 +156,66 @@ TEST_F(Tiled, TemplateInstancesTakeTheTemplatesClassAndProperties) {
         EXPECT_EQ(reports(), report);
     }
 }
+
+namespace {
+
+std::string tmx(const std::string& mapAttributes, const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<map version=\"1.10\" orientation=\"orthogonal\" width=\"3\" height=\"2\"" +
+           mapAttributes +
+           ">\n"
+           " <properties>\n"
+           "  <property name=\"file\" value=\"X.MAP\"/>\n"
+           " </properties>\n"
+           " <tileset firstgid=\"10\" source=\"t.tsx\" tilecount=\"20\"/>\n" +
+           body + "</map>\n";
+}
+
+}  // namespace
+
+TEST_F(Tiled, XmlMapsReadLikeTheirJsonForm) {
+    const std::string raw = packed(kGids);
+    const std::string layers[] = {
+        " <layer id=\"1\" name=\"a\" width=\"3\" height=\"2\">\n"
+        "  <data encoding=\"csv\">\n0,10,11,\n12,0,29\n</data>\n </layer>\n",
+        " <layer id=\"1\" name=\"a\" width=\"3\" height=\"2\">\n"
+        "  <data encoding=\"base64\" compression=\"zlib\">\n   " +
+            base64(deflated(raw, false)) + "\n  </data>\n </layer>\n",
+        " <layer id=\"1\" name=\"a\" width=\"3\" height=\"2\">\n  <data>\n"
+        "   <tile/><tile gid=\"10\"/><tile gid=\"11\"/><tile gid=\"12\"/><tile/><tile "
+        "gid=\"29\"/>\n  </data>\n </layer>\n",
+    };
+    for (const std::string& layer : layers) {
+        SCOPED_TRACE(layer);
+        MapSource got;
+        const std::string objects =
+            " <objectgroup id=\"2\" name=\"o\">\n"
+            "  <object id=\"3\" type=\"300\" x=\"32\" y=\"16\">\n"
+            "   <properties><property name=\"energy\" type=\"int\" value=\"4\"/></properties>\n"
+            "  </object>\n </objectgroup>\n";
+        ASSERT_TRUE(readMapSource(write("x.tmx", tmx("", layer + objects)), got)) << reports();
+        EXPECT_EQ(got.file, "X.MAP");
+        EXPECT_EQ(got.layers[0], (std::vector<uint16_t>{0, 1, 2, 3, 0, 20}));
+        ASSERT_EQ(got.objects.size(), 1u);
+        using Fields = std::vector<std::pair<std::string, double>>;
+        EXPECT_EQ(got.objects[0].fields,
+                  (Fields{{"x", 32}, {"y", 16}, {"kind", 300}, {"energy", 4}}));
+    }
+    const std::pair<std::string, const char*> refusals[] = {
+        {tmx("",
+             " <layer id=\"1\" width=\"3\" height=\"2\">\n  <data encoding=\"csv\">\n"
+             "0,10,11,\n12,0,30\n</data>\n </layer>\n"),
+         "x.tmx:10: cell 5 names tile 20, past the tile set's last (19)\n"},
+        {tmx("",
+             " <layer id=\"1\" width=\"3\" height=\"2\" offsetx=\"4\">\n"
+             "  <data encoding=\"csv\">0,0,0,0,0,0</data>\n </layer>\n"),
+         "x.tmx:7: layer offsets cannot be shown; move the layer's tiles instead\n"},
+        {"<map width=\"3\"\n height=\"2\"><layer>\n</map>\n", "x.tmx:2: not XML: "},
+    };
+    for (const auto& [text, report] : refusals) {
+        clearReports();
+        MapSource got;
+        EXPECT_FALSE(readMapSource(write("x.tmx", text), got));
+        EXPECT_EQ(reports().substr(0, std::string(report).size()), report) << reports();
+    }
+}

@@ -38,6 +38,7 @@ const Builder kBuilders[] = {
     {".sprite.json", buildSpriteSet},
     {".tiles.json", buildTileSet},
     {".tmj", buildTileMap},
+    {".tmx", buildTileMap},
     {".grid", buildTileMap},
     {".project.json", buildProject},
     {".pictures.json", buildPictures},

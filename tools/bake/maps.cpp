@@ -12,6 +12,7 @@
 #include "bake/diagnostics.h"
 #include "bake/sources.h"
 #include "bake/tiles.h"
+#include "bake/tmx.h"
 
 namespace {
 
@@ -367,7 +368,8 @@ void readTiledLayer(ManifestReader& m, const JsonValue& layer, int& nextIndex, i
 
 bool readTmj(const std::string& path, MapSource& out) {
     JsonValue root;
-    if (!readJsonFile(path, root)) return false;
+    if (!(endsWith(path, ".tmx") ? readTmxFile(path, root) : readJsonFile(path, root)))
+        return false;
     ManifestReader m{path};
     if (!readTmjHeader(m, root, out)) return false;
     int tileCount = 0;
@@ -581,7 +583,7 @@ bool readGrid(const std::string& path, MapSource& out) {
 
 bool readMapSource(const std::string& path, MapSource& out) {
     out = MapSource();
-    if (endsWith(path, ".tmj")) return readTmj(path, out);
+    if (endsWith(path, ".tmj") || endsWith(path, ".tmx")) return readTmj(path, out);
     return readGrid(path, out);
 }
 

@@ -38,7 +38,8 @@ bool readReferencedMap(const std::string& path, MapSource& map) {
 // "file" line of a grid map, the "file" property of a Tiled map; a plain name is used as it is.
 bool outputNameOf(const std::string& fromFile, const JsonValue& at, const std::string& reference,
                   std::string& name) {
-    if (endsWith(reference, ".tmj") || endsWith(reference, ".grid")) {
+    if (endsWith(reference, ".tmj") || endsWith(reference, ".tmx") ||
+        endsWith(reference, ".grid")) {
         MapSource map;
         if (!readReferencedMap(relativeTo(fromFile, reference), map)) {
             diagnostics.error(fromFile, at.line, "the map " + reference + " has faults");
@@ -146,7 +147,8 @@ void appendTileSetAndMap(ManifestReader& m, const JsonValue& root, const Project
         m.ok = false;
     }
     std::string mapPath = relativeTo(m.path, p.map);
-    bool mapIsSource = endsWith(p.map, ".tmj") || endsWith(p.map, ".grid");
+    bool mapIsSource =
+        endsWith(p.map, ".tmj") || endsWith(p.map, ".tmx") || endsWith(p.map, ".grid");
     if (mapIsSource) {
         if (readReferencedMap(mapPath, mapSource))
             appendName(out, mapSource.file, 14);
