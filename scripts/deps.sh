@@ -1,5 +1,5 @@
 # Sourced by ./play and ./test: installs the Debian packages the build needs, once.
-PLOMBIRA_PACKAGES="cmake ninja-build g++ pkg-config clang-format libsdl2-dev libfluidsynth-dev timgm6mb-soundfont libpng-dev libgtest-dev libgmock-dev libbenchmark-dev"
+PLOMBIRA_PACKAGES="cmake ninja-build g++ pkg-config clang-format libsdl2-dev libfluidsynth-dev timgm6mb-soundfont libpng-dev libsndfile1-dev zlib1g-dev libzstd-dev libtinyxml2-dev libgtest-dev libgmock-dev libbenchmark-dev"
 # Only ./test needs these: cpack reads the package's dependencies with dpkg-shlibdeps (dpkg-dev,
 # file), and the package test runs the desktop entry and metainfo validators.
 PLOMBIRA_TEST_PACKAGES="dpkg-dev file desktop-file-utils appstream"

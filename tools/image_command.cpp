@@ -31,6 +31,19 @@ bool isRawPicture(const std::string& path) {
     return dot != std::string::npos && !strcasecmp(path.c_str() + dot + 1, "img");
 }
 
+// Why the PCX header after the prefix is not a 24-bit picture of three planes; empty when it is
+// one (or too short to tell, which the decoder reports).
+std::string pcxLayoutProblem(const std::string& bytes) {
+    constexpr size_t kPrefix = 20;
+    if (bytes.size() < kPrefix + 128) return "";
+    const auto* h = reinterpret_cast<const unsigned char*>(bytes.data()) + kPrefix;
+    if (h[0] != 10) return "not a PCX picture (the header does not start with 10)";
+    if (h[3] != 8 || h[65] != 3)
+        return "not a 24-bit PCX picture (" + std::to_string(h[3]) + " bits per pixel, " +
+               std::to_string(h[65]) + " planes; only 8 bits and 3 planes are shown)";
+    return "";
+}
+
 int decode(int argc, char** argv) {
     if (argc < 3) return inspect::usage(kUsage);
     const std::string file = argv[1], out = argv[2];
@@ -53,6 +66,11 @@ int decode(int argc, char** argv) {
         if (!decodeRawPicture(bytes, width, height, pixels))
             return inspect::fail(file, "not a raw picture (needs a positive width and height)");
     } else {
+        // The game reads only the sizes and decodes every picture as three 8-bit planes; a PCX
+        // of another layout (palette, 1-bit, 4-plane) would decode to a garbage picture, so
+        // the inspector refuses it instead of writing one.
+        const std::string layout = pcxLayoutProblem(bytes);
+        if (!layout.empty()) return inspect::fail(file, layout.c_str());
         DecodedPicture pic;
         if (!decodePicture(bytes, is565, pic))
             return inspect::fail(file,

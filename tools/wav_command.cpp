@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "audio/mixer.h"
 #include "audio/sound.h"
 #include "audio/wave.h"
 #include "commands.h"
@@ -15,6 +16,40 @@ namespace {
 int usage() {
     std::fprintf(stderr, "usage: plombira-tool wav info FILE [--json]\n");
     return 2;
+}
+
+// Why the game's loader refuses a wave it could parse, most telling reason first.
+const char* refusal(const WaveInfo& wave) {
+    static std::string text;
+    if (wave.formatTag == 0xFFFE)
+        return "WAVE_FORMAT_EXTENSIBLE; the game plays only plain PCM (the content build "
+               "converts it)";
+    if (wave.formatTag != kWaveFormatPcm) {
+        text = "format tag " + std::to_string(wave.formatTag) +
+               " is not PCM (the content build converts float and other encodings)";
+        return text.c_str();
+    }
+    if (wave.bitsPerSample != 8 && wave.bitsPerSample != 16) {
+        text = std::to_string(wave.bitsPerSample) +
+               "-bit PCM; the game plays 8 or 16 bits (the content build converts it)";
+        return text.c_str();
+    }
+    if (wave.channels != 1 && wave.channels != 2) {
+        text = std::to_string(wave.channels) +
+               " channels; the game plays one or two (the content build mixes them down)";
+        return text.c_str();
+    }
+    if (wave.sampleRate == 0) return "a sample rate of 0";
+    const uint64_t frames = wave.dataSize / (uint64_t(wave.channels) * (wave.bitsPerSample / 8));
+    if (frames == 0) return "no whole frame of samples";
+    const uint64_t played = frames * uint64_t(mixer.sampleRate) / wave.sampleRate;
+    if (played > kMaxSoundFrames) {
+        text = "too long: " + std::to_string(frames / wave.sampleRate) +
+               " s, the game plays at most " +
+               std::to_string(kMaxSoundFrames / uint64_t(mixer.sampleRate)) + " s";
+        return text.c_str();
+    }
+    return "the game's loader refuses it";
 }
 
 }  // namespace
@@ -49,7 +84,7 @@ int runWavCommand(int argc, char** argv) {
         SoundObject* sound = createSoundObjectFromMemory(bytes, file.size(), 1);
         usable = sound != nullptr;
         destroySoundObject(sound);
-        if (!usable) reason = "not PCM of 8 or 16 bits in one or two channels with a whole frame";
+        if (!usable) reason = refusal(wave);
     }
 
     if (json) {

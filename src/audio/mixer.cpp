@@ -3,6 +3,7 @@
 #include "audio/mixer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "audio/music.h"
@@ -75,6 +76,22 @@ void scale(int32_t* mix, int frames, int32_t volume) {
     for (int i = 0; i < frames * 2; ++i) mix[i] = mix[i] * v / 100;
 }
 
+// The music bus: the synthesiser's half-level samples made up to full level, then limited
+// softly. Up to the knee a sample passes unchanged (the bundled pieces stay below it); above
+// it the curve bends towards a ceiling below full scale, so a dense piece never clips on its
+// own. Stateless, so a sample's level never depends on what the mixer rendered before it.
+constexpr int32_t kMusicMakeUp = 2;
+constexpr double kMusicKnee = 24000.0;
+constexpr double kMusicCeiling = 32000.0;
+
+int32_t limitMusic(int32_t sample) {
+    const double v = double(sample) * kMusicMakeUp, a = std::fabs(v);
+    if (a <= kMusicKnee) return int32_t(v);
+    const double room = kMusicCeiling - kMusicKnee;
+    const double limited = kMusicKnee + room * std::tanh((a - kMusicKnee) / room);
+    return int32_t(std::lround(v < 0 ? -limited : limited));
+}
+
 }  // namespace
 
 void mixAudio(int16_t* out, int frames) {
@@ -88,15 +105,12 @@ void mixAudio(int16_t* out, int frames) {
         }
         if (mixer.effectsVolume != 100) scale(mix, n, mixer.effectsVolume);
         if (mixer.musicPaused == 0) {
-            if (mixer.musicVolume == 100) {
-                mixMusic(mix, n);
-            } else {
-                int32_t music[kChunkFrames * 2];
-                std::memset(music, 0, sizeof(int32_t) * size_t(n) * 2);
-                mixMusic(music, n);
-                scale(music, n, mixer.musicVolume);
-                for (int i = 0; i < n * 2; ++i) mix[i] += music[i];
-            }
+            int32_t music[kChunkFrames * 2];
+            std::memset(music, 0, sizeof(int32_t) * size_t(n) * 2);
+            mixMusic(music, n);
+            for (int i = 0; i < n * 2; ++i) music[i] = limitMusic(music[i]);
+            if (mixer.musicVolume != 100) scale(music, n, mixer.musicVolume);
+            for (int i = 0; i < n * 2; ++i) mix[i] += music[i];
         }
         for (int i = 0; i < n * 2; ++i) out[i] = int16_t(std::clamp(mix[i], -32768, 32767));
         out += n * 2;

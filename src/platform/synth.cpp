@@ -77,12 +77,60 @@ bool pieceOver(fluid_player_t* player) {
 std::atomic<int> gMusicEnded{0};
 
 // Adds `frames` stereo frames of the synthesiser's output to the mixer's 16-bit scale.
+// The synthesiser runs at half level (see openSynth) and the music bus doubles it again before
+// its limiter, so its samples are kept well past full scale here: a dense piece's peaks reach
+// the limiter whole instead of being cut flat.
+constexpr double kSynthGain = 0.5;
+constexpr float kSynthCeiling = 16.0f * 32767.0f;
+
 void addToMix(const float* buf, int32_t* mix, int frames) {
     for (int i = 0; i < frames * 2; ++i) {
         float v = buf[i] * 32767.0f;
-        v = v > 32767.0f ? 32767.0f : (v < -32768.0f ? -32768.0f : v);
+        v = v > kSynthCeiling ? kSynthCeiling : (v < -kSynthCeiling ? -kSynthCeiling : v);
         mix[i] += int32_t(std::lrintf(v));
     }
+}
+
+uint32_t bigEndian(const std::string& b, size_t at, int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = (v << 8) | uint8_t(b[at + size_t(i)]);
+    return v;
+}
+
+// Every track the header announces is there and holds only meta events up to its end.
+bool isEmptyPiece(const std::string& b) {
+    if (b.size() < 14 || bigEndian(b, 4, 4) < 6 || bigEndian(b, 4, 4) > b.size() - 8) return false;
+    const uint32_t tracks = bigEndian(b, 10, 2);
+    size_t at = 8 + bigEndian(b, 4, 4);
+    uint32_t found = 0;
+    while (found < tracks && at + 8 <= b.size()) {
+        const uint32_t size = bigEndian(b, at + 4, 4);
+        const bool track = b.compare(at, 4, "MTrk") == 0;
+        at += 8;
+        if (size > b.size() - at) return false;
+        if (track) {
+            size_t p = at;
+            const size_t end = at + size;
+            bool ended = false;
+            while (p < end && !ended) {
+                while (p < end && (uint8_t(b[p]) & 0x80)) ++p;  // the delta time
+                if (p + 3 > end || uint8_t(b[p + 1]) != 0xFF) return false;
+                const uint8_t type = uint8_t(b[p + 2]);
+                p += 3;
+                uint32_t length = 0;
+                while (p < end && (uint8_t(b[p]) & 0x80)) length = (length << 7) | (b[p++] & 0x7F);
+                if (p >= end) return false;
+                length = (length << 7) | uint8_t(b[p++]);
+                if (length > end - p) return false;
+                p += length;
+                ended = type == 0x2F;
+            }
+            if (!ended) return false;
+            ++found;
+        }
+        at += size;
+    }
+    return found == tracks && tracks > 0;
 }
 
 }  // namespace
@@ -116,8 +164,11 @@ Synth* openSynth(const std::string& soundfontPath, int sampleRate) {
         fluid_settings_setstr(s->settings, "player.timing-source", "sample");
         // The mixer is the only caller; no thread of FluidSynth's own renders.
         fluid_settings_setint(s->settings, "synth.cpu-cores", 1);
-        // FluidSynth's default gain leaves music far below full-scale sound effects.
-        fluid_settings_setnum(s->settings, "synth.gain", 1.0);
+        // Half level: dense General MIDI pieces rendered at 1.0 put a third of their samples past
+        // full scale (a peak of 5.8 times it on the densest piece measured), and FluidSynth's
+        // float output is summed here before the music bus limits it. The bus makes the level
+        // up again, so a piece that never came near full scale sounds as loud as before.
+        fluid_settings_setnum(s->settings, "synth.gain", kSynthGain);
         s->synth = new_fluid_synth(s->settings);
     }
     if (!s->synth || fluid_synth_sfload(s->synth, soundfontPath.c_str(), 1) == FLUID_FAILED) {
@@ -157,10 +208,13 @@ int synthStart(Synth* s, const std::string& midi) {
         fluid_synth_write_float(s->synth, 1, frame, 0, 2, frame, 1, 2);
         if (fluid_player_get_total_ticks(s->player) > 0) break;
     }
-    // A piece without a single tick has nothing to play (it is what an unreadable one reports).
+    // A piece without a single tick has nothing to play, which is also what an unreadable one
+    // reports. A whole file whose tracks hold nothing but meta events is a valid empty piece:
+    // it plays as silence, without a player, so it never ends and is never replayed.
     if (fluid_player_get_total_ticks(s->player) <= 0) {
+        const bool empty = isEmptyPiece(midi);
         synthStop(s);
-        return 0;
+        if (!empty) return 0;
     }
     s->ended = false;
     return 1;

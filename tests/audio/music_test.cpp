@@ -240,3 +240,69 @@ TEST(SoundfontSearch, OptionThenEnvironmentListThenTheSystem) {
 }
 
 }  // namespace
+
+// Fifteen channels at full volume, each a four-note chord at full velocity, struck again every
+// quarter second: far denser than a real arrangement, which is the point.
+std::string denseChords() {
+    std::string track;
+    for (int ch = 0; ch < 16; ++ch) {
+        if (ch == 9) continue;
+        track += delta(0) + std::string{char(0xC0 | ch), char(ch * 8 + 1)};
+        track += delta(0) + std::string{char(0xB0 | ch), 7, 127};
+    }
+    for (int beat = 0; beat < 8; ++beat) {
+        for (int ch = 0; ch < 16; ++ch) {
+            if (ch == 9) continue;
+            for (int k = 0; k < 4; ++k)
+                track += delta(0) + std::string{char(0x90 | ch), char(36 + ch * 3 + k * 4), 127};
+        }
+        track += delta(24) + std::string{char(0xFF), 0x01, 0};  // an empty text event
+    }
+    for (int ch = 0; ch < 16; ++ch)  // all notes off, half a beat after the last chord
+        if (ch != 9) track += delta(ch ? 0 : 48) + std::string{char(0xB0 | ch), 123, 0};
+    track += delta(48) + std::string{char(0xFF), char(0x2F), char(0)};
+    return "MThd" + be32(6) + std::string{0, 0, 0, 1, 0, 96} + "MTrk" +
+           be32(uint32_t(track.size())) + track;
+}
+
+TEST_F(Music, ADensePieceNeverReachesFullScale) {
+    ASSERT_EQ(startMusicData(denseChords(), 0), 1);
+    std::vector<int16_t> out(1024 * 2);
+    int peak = 0;
+    long atFullScale = 0;
+    for (int done = 0; done < 3 * 44100; done += 1024) {
+        mixAudio(out.data(), 1024);
+        for (int16_t v : out) {
+            peak = std::max(peak, std::abs(int(v)));
+            atFullScale += v >= 32767 || v <= -32768;
+        }
+    }
+    EXPECT_EQ(atFullScale, 0);
+    EXPECT_GT(peak, 24000);  // loud enough to have reached the limiter
+    EXPECT_LE(peak, 32000);
+}
+
+TEST_F(Music, AnEmptyPiecePlaysAsSilenceAndAPieceShortOfTracksIsRefused) {
+    const std::string end = delta(0) + std::string{char(0xFF), char(0x2F), char(0)};
+    const std::string name = delta(0) + std::string{char(0xFF), 0x03, 2, 'n', 'o'};
+    const std::string empty = "MThd" + be32(6) + std::string{0, 1, 0, 2, 0, 96} + "MTrk" +
+                              be32(uint32_t(end.size())) + end + "MTrk" +
+                              be32(uint32_t(name.size() + end.size())) + name + end;
+    ASSERT_EQ(startMusicData(empty, 1), 1);
+    EXPECT_EQ(musicPlayer.state, MusicPlaying);
+    // It never ends, so it is never replayed, and adds nothing: all that is heard is what an
+    // earlier test's piece left dying away in the shared synthesiser's reverb.
+    EXPECT_FALSE(mixUntilEnd(2.0));
+    std::vector<int16_t> out(1024 * 2);
+    int peak = 0;
+    for (int done = 0; done < 44100; done += 1024) {
+        mixAudio(out.data(), 1024);
+        for (int16_t v : out) peak = std::max(peak, std::abs(int(v)));
+    }
+    EXPECT_EQ(platform::takeMusicEnded(), 0);
+    EXPECT_LT(peak, 1000);
+    // The same header promising a third track that is not there is no empty piece.
+    std::string short3 = empty;
+    short3[11] = 3;
+    EXPECT_EQ(startMusicData(short3, 1), 0);
+}

@@ -217,3 +217,21 @@ TEST_F(StageBuild, ScriptErrorsPointAtTheSourceLine) {
 }
 
 }  // namespace
+
+TEST_F(StageBuild, AFaultyMapUsedByAProjectIsReportedOnce) {
+    f.write("maps/bad.tmj",
+            R"({"width": 1, "height": 1, "orientation": "isometric",
+      "properties": [{"name": "file", "type": "string", "value": "BAD.MAP"}], "layers": []})");
+    f.write("p.project.json",
+            R"({"file": "P.PRJ", "tileset": "tiles/t.tiles.json", "map": "maps/bad.tmj",
+                                  "sprites": [], "terrainLayer": 2, "script": "p.script"})");
+    f.write("p.script", "초당프레임(60)\n");
+    auto r = f.build();
+    EXPECT_EQ(r.exitCode, 1);
+    const std::string fault = "maps/bad.tmj:1: only orthogonal maps can be shown";
+    const size_t first = r.err.find(fault);
+    ASSERT_NE(first, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(fault, first + 1), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("p.project.json:1: the map maps/bad.tmj has faults"), std::string::npos)
+        << r.err;
+}

@@ -39,11 +39,13 @@ const Builder kBuilders[] = {
     {".sprite.json", buildSpriteSet},
     {".tiles.json", buildTileSet},
     {".tmj", buildTileMap},
+    {".tmx", buildTileMap},
     {".grid", buildTileMap},
     {".project.json", buildProject},
     {".pictures.json", buildPictures},
     {".sfx", buildSounds},
     {".score", buildMusic},
+    {".mid", buildMidi},
 };
 
 uint64_t hashBytes(const std::string& bytes, uint64_t h = 1469598103934665603ull) {

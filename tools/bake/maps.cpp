@@ -1,5 +1,8 @@
 #include "bake/maps.h"
 
+#include <zlib.h>
+#include <zstd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -9,6 +12,7 @@
 #include "bake/diagnostics.h"
 #include "bake/sources.h"
 #include "bake/tiles.h"
+#include "bake/tmx.h"
 
 namespace {
 
@@ -46,6 +50,14 @@ bool readTmjHeader(ManifestReader& m, const JsonValue& root, MapSource& out) {
         return false;
     }
     out.file = fileName->text;
+    // The engine draws square tiles in rows and columns; any other layout would come out
+    // scrambled, not merely unusual.
+    if (const JsonValue* o = root.find("orientation");
+        o && !(o->isString() && o->text == "orthogonal")) {
+        m.error(*o, "only orthogonal maps can be shown (this one is " +
+                        (o->isString() ? o->text : std::string("of no known orientation")) + ")");
+        return false;
+    }
     if (const JsonValue* infinite = root.find("infinite"); infinite && infinite->boolean) {
         m.error(*infinite, "infinite maps are not supported; give the map a fixed size");
         return false;
@@ -53,18 +65,131 @@ bool readTmjHeader(ManifestReader& m, const JsonValue& root, MapSource& out) {
     return true;
 }
 
-// The global id of the tile set's first tile (1 without a tile set).
-int firstGidOf(ManifestReader& m, const JsonValue& root) {
+// The global id of the tile set's first tile (1 without a tile set), and its number of tiles
+// when the map says (an embedded tile set does; 20000, the engine's most, otherwise).
+int firstGidOf(ManifestReader& m, const JsonValue& root, int& tileCount) {
     int firstGid = 1;
+    tileCount = 20000;
     if (const JsonValue* sets = root.find("tilesets"); sets && sets->isArray()) {
         if (sets->items.size() > 1) m.error(*sets, "a map uses exactly one tile set");
-        if (!sets->items.empty()) m.getInt(sets->items[0], "firstgid", firstGid, 1, 1 << 30);
+        if (!sets->items.empty()) {
+            m.getInt(sets->items[0], "firstgid", firstGid, 1, 1 << 30);
+            if (const JsonValue* n = sets->items[0].find("tilecount"))
+                m.toInt(*n, tileCount, 0, 20000);
+        }
     }
     return firstGid;
 }
 
+// Why a global tile id cannot be a cell; empty when `value` got its cell value.
+std::string cellFault(uint32_t g, size_t i, int firstGid, int tileCount, uint16_t& value) {
+    if (g & 0xE0000000u)
+        return "flipped or rotated tiles cannot be drawn by the engine (cell " + std::to_string(i) +
+               ")";
+    value = 0;
+    if (g == 0) return "";
+    long v = long(g) - firstGid + 1;
+    if (v < 1 || v > 20000) return "cell " + std::to_string(i) + " names no tile of the tile set";
+    if (v > tileCount)
+        return "cell " + std::to_string(i) + " names tile " + std::to_string(v - 1) +
+               ", past the tile set's last (" + std::to_string(tileCount - 1) + ")";
+    value = uint16_t(v);
+    return "";
+}
+
+std::string decodeBase64(const std::string& text, bool& ok) {
+    std::string out;
+    uint32_t acc = 0;
+    int bits = 0;
+    ok = true;
+    for (char c : text) {
+        int v;
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '+')
+            v = 62;
+        else if (c == '/')
+            v = 63;
+        else if (c == '=' || c == ' ' || c == '\n' || c == '\r' || c == '\t')
+            continue;  // Tiled's XML wraps the text in white space
+        else {
+            ok = false;
+            return out;
+        }
+        acc = (acc << 6) | uint32_t(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += char((acc >> bits) & 0xFF);
+        }
+    }
+    return out;
+}
+
+// Exactly `size` bytes inflated from a zlib (or, with `gzip`, a gzip) stream; false when the
+// stream is broken or holds another amount.
+bool inflateExactly(const std::string& in, size_t size, bool gzip, std::string& out) {
+    out.assign(size + 1, '\0');
+    z_stream z{};
+    if (inflateInit2(&z, gzip ? 16 + MAX_WBITS : MAX_WBITS) != Z_OK) return false;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = uInt(in.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    const int rc = inflate(&z, Z_FINISH);
+    const size_t got = out.size() - z.avail_out;
+    inflateEnd(&z);
+    out.resize(got);
+    return rc == Z_STREAM_END && got == size;
+}
+
+bool unzstdExactly(const std::string& in, size_t size, std::string& out) {
+    out.assign(size + 1, '\0');
+    const size_t got = ZSTD_decompress(out.data(), out.size(), in.data(), in.size());
+    if (ZSTD_isError(got) || got != size) return false;
+    out.resize(got);
+    return true;
+}
+
+// A base64 layer's cells, compressed with zlib, gzip or zstd as Tiled writes them: 32-bit
+// little-endian global ids, row by row.
+bool readBase64Cells(ManifestReader& m, const JsonValue& data, const std::string& compression,
+                     int firstGid, int tileCount, std::vector<uint16_t>& cells) {
+    bool ok = false;
+    const std::string packed = decodeBase64(data.text, ok);
+    if (!ok) {
+        m.error(data, "layer data is not base64");
+        return false;
+    }
+    const size_t size = cells.size() * 4;
+    std::string raw;
+    if (compression == "zlib" || compression == "gzip")
+        ok = inflateExactly(packed, size, compression == "gzip", raw);
+    else
+        ok = unzstdExactly(packed, size, raw);
+    if (!ok) {
+        m.error(data, "layer data is not " + compression + " data of width x height cells");
+        return false;
+    }
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const auto* b = reinterpret_cast<const unsigned char*>(raw.data()) + 4 * i;
+        const uint32_t g =
+            uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+        const std::string fault = cellFault(g, i, firstGid, tileCount, cells[i]);
+        if (!fault.empty()) {
+            m.error(data, fault);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Global tile ids -> cell values (tile number + 1, 0 empty), up to the first bad cell.
-void readLayerCells(ManifestReader& m, const JsonValue& data, int firstGid,
+void readLayerCells(ManifestReader& m, const JsonValue& data, int firstGid, int tileCount,
                     std::vector<uint16_t>& cells) {
     for (size_t i = 0; i < cells.size(); ++i) {
         const JsonValue& c = data.items[i];
@@ -73,25 +198,17 @@ void readLayerCells(ManifestReader& m, const JsonValue& data, int firstGid,
             m.error(c, "bad cell value");
             return;
         }
-        uint32_t g = uint32_t(gid);
-        if (g & 0xE0000000u) {
-            m.error(c, "flipped or rotated tiles cannot be drawn by the engine (cell " +
-                           std::to_string(i) + ")");
+        const std::string fault = cellFault(uint32_t(gid), i, firstGid, tileCount, cells[i]);
+        if (!fault.empty()) {
+            m.error(c, fault);
             return;
         }
-        if (g == 0) continue;
-        long v = long(g) - firstGid + 1;
-        if (v < 1 || v > 20000) {
-            m.error(c, "cell " + std::to_string(i) + " names no tile of the tile set");
-            return;
-        }
-        cells[i] = uint16_t(v);
     }
 }
 
 // Tile layers fill map layers 0 to 4 in order, or the one their "index" property names.
 void readTileLayer(ManifestReader& m, const JsonValue& layer, int& nextIndex, int firstGid,
-                   MapSource& out) {
+                   int tileCount, MapSource& out) {
     int index = nextIndex++;
     if (const JsonValue* idx = property(layer, "index")) m.toInt(*idx, index, 0, 4);
     if (index > 4) {
@@ -102,8 +219,33 @@ void readTileLayer(ManifestReader& m, const JsonValue& layer, int& nextIndex, in
         m.error(layer, "tile layer " + std::to_string(index) + " is given twice");
         return;
     }
-    // "csv" is Tiled's default encoding, which a layer may also name outright.
+    // The engine draws every layer on the map's grid; a shifted layer would show in the wrong
+    // place.
+    for (const char* offset : {"offsetx", "offsety"}) {
+        const JsonValue* o = layer.find(offset);
+        if (o && o->isNumber() && o->number != 0) {
+            m.error(*o, "layer offsets cannot be shown; move the layer's tiles instead");
+            return;
+        }
+    }
+    // "csv" is Tiled's default encoding, which a layer may also name outright; base64 is read
+    // when it is compressed the way Tiled compresses it.
     const JsonValue* encoding = layer.find("encoding");
+    const JsonValue* compression = layer.find("compression");
+    const std::string packing = compression && compression->isString() ? compression->text : "";
+    if (encoding && encoding->isString() && encoding->text == "base64" && !layer.find("chunks") &&
+        (packing == "zlib" || packing == "gzip" || packing == "zstd")) {
+        const JsonValue* data = m.member(layer, "data");
+        if (!data) return;
+        if (!data->isString()) {
+            m.error(*data, "base64 layer data is a string");
+            return;
+        }
+        std::vector<uint16_t> cells(size_t(out.width) * size_t(out.height));
+        if (readBase64Cells(m, *data, packing, firstGid, tileCount, cells))
+            out.layers[size_t(index)] = std::move(cells);
+        return;
+    }
     if ((encoding && !(encoding->isString() && encoding->text == "csv")) || layer.find("chunks")) {
         m.error(layer,
                 "save tile layers in Tiled's CSV (plain array) form, not compressed or chunked");
@@ -116,19 +258,18 @@ void readTileLayer(ManifestReader& m, const JsonValue& layer, int& nextIndex, in
         return;
     }
     std::vector<uint16_t> cells(data->items.size());
-    readLayerCells(m, *data, firstGid, cells);
+    readLayerCells(m, *data, firstGid, tileCount, cells);
     out.layers[size_t(index)] = std::move(cells);
 }
 
 // An object's position, its class as the kind number, and its properties as record fields.
-AuthoredObject tiledObject(ManifestReader& m, const JsonValue& o) {
-    AuthoredObject a;
-    a.file = m.path;
-    a.line = o.line;
+// The position, class and properties an object gives, in that order.
+void addObjectFields(ManifestReader& m, const JsonValue& o, AuthoredObject& a) {
+    auto set = [&a](const std::string& name, double value) { a.fields.emplace_back(name, value); };
     const JsonValue* x = o.find("x");
     const JsonValue* y = o.find("y");
-    if (x && x->isNumber()) a.fields.emplace_back("x", x->number);
-    if (y && y->isNumber()) a.fields.emplace_back("y", y->number);
+    if (x && x->isNumber()) set("x", x->number);
+    if (y && y->isNumber()) set("y", y->number);
     for (const char* k : {"type", "class"}) {
         const JsonValue* t = o.find(k);
         if (t && t->isString() && !t->text.empty()) {
@@ -137,7 +278,7 @@ AuthoredObject tiledObject(ManifestReader& m, const JsonValue& o) {
             if (*end != 0)
                 m.error(*t, "an object's class is its kind number");
             else
-                a.fields.emplace_back("kind", double(kind));
+                set("kind", double(kind));
         }
     }
     if (const JsonValue* props = o.find("properties"); props && props->isArray()) {
@@ -152,9 +293,52 @@ AuthoredObject tiledObject(ManifestReader& m, const JsonValue& o) {
                 m.error(p, "property '" + n->text + "' must be a number");
                 continue;
             }
-            a.fields.emplace_back(n->text, value);
+            set(n->text, value);
         }
     }
+}
+
+// A template instance takes its template's object first and then what the instance changes,
+// as Tiled shows it; faults in the template are reported in the template.
+void addTemplateFields(ManifestReader& m, const JsonValue& o, AuthoredObject& a) {
+    const JsonValue* t = o.find("template");
+    if (!t) return;
+    if (!t->isString() || t->text.empty()) {
+        m.error(*t, "\"template\" names a template file");
+        return;
+    }
+    if (endsWith(t->text, ".tx")) {
+        m.error(*t, "XML templates (.tx) are not read; save the template as JSON (.tj)");
+        return;
+    }
+    std::string path;
+    JsonValue root;
+    if (!relativeTo(m.path, t->line, t->text, path) || !readJsonFile(path, root)) {
+        m.ok = false;
+        return;
+    }
+    ManifestReader tm{path};
+    const JsonValue* object = tm.member(root, "object");
+    if (object && object->isObject()) addObjectFields(tm, *object, a);
+    if (!tm.ok) m.ok = false;
+}
+
+AuthoredObject tiledObject(ManifestReader& m, const JsonValue& o) {
+    AuthoredObject a;
+    a.file = m.path;
+    a.line = o.line;
+    addObjectFields(m, o, a);
+    AuthoredObject fromTemplate;
+    addTemplateFields(m, o, fromTemplate);
+    // What the instance sets wins; the template fills in the rest ahead of it.
+    std::vector<std::pair<std::string, double>> fields;
+    for (const auto& field : fromTemplate.fields) {
+        bool overridden = false;
+        for (const auto& own : a.fields) overridden = overridden || own.first == field.first;
+        if (!overridden) fields.push_back(field);
+    }
+    fields.insert(fields.end(), a.fields.begin(), a.fields.end());
+    a.fields = std::move(fields);
     return a;
 }
 
@@ -165,11 +349,11 @@ void readObjectLayer(ManifestReader& m, const JsonValue& layer, MapSource& out) 
 }
 
 void readTiledLayer(ManifestReader& m, const JsonValue& layer, int& nextIndex, int firstGid,
-                    MapSource& out) {
+                    int tileCount, MapSource& out) {
     std::string type;
     m.getString(layer, "type", type);
     if (type == "tilelayer") {
-        readTileLayer(m, layer, nextIndex, firstGid, out);
+        readTileLayer(m, layer, nextIndex, firstGid, tileCount, out);
     } else if (type == "objectgroup") {
         readObjectLayer(m, layer, out);
     } else if (type == "group") {
@@ -184,17 +368,20 @@ void readTiledLayer(ManifestReader& m, const JsonValue& layer, int& nextIndex, i
 
 bool readTmj(const std::string& path, MapSource& out) {
     JsonValue root;
-    if (!readJsonFile(path, root)) return false;
+    if (!(endsWith(path, ".tmx") ? readTmxFile(path, root) : readJsonFile(path, root)))
+        return false;
     ManifestReader m{path};
     if (!readTmjHeader(m, root, out)) return false;
-    int firstGid = firstGidOf(m, root);
+    int tileCount = 0;
+    int firstGid = firstGidOf(m, root, tileCount);
     const JsonValue* layers = m.member(root, "layers");
     if (!layers || !layers->isArray()) {
         if (layers) m.error(*layers, "\"layers\" is a list");
         return false;
     }
     int nextIndex = 0;
-    for (const JsonValue& layer : layers->items) readTiledLayer(m, layer, nextIndex, firstGid, out);
+    for (const JsonValue& layer : layers->items)
+        readTiledLayer(m, layer, nextIndex, firstGid, tileCount, out);
     return m.ok;
 }
 
@@ -399,7 +586,7 @@ bool readGrid(const std::string& path, MapSource& out) {
 
 bool readMapSource(const std::string& path, MapSource& out) {
     out = MapSource();
-    if (endsWith(path, ".tmj")) return readTmj(path, out);
+    if (endsWith(path, ".tmj") || endsWith(path, ".tmx")) return readTmj(path, out);
     return readGrid(path, out);
 }
 

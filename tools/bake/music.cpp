@@ -8,6 +8,7 @@
 
 #include "bake/binary.h"
 #include "bake/diagnostics.h"
+#include "bake/midi_check.h"
 #include "bake/sources.h"
 
 namespace {
@@ -251,6 +252,8 @@ struct Score {
     double loopBeat = -1;
     int loopLine = 0;
     std::vector<Track> tracks;
+    std::string midi;  // a MIDI file taken as it is, in place of tracks
+    int midiLine = 0;
 };
 
 using ScoreLine = void (*)(LineReader&, std::istringstream& rest, Score&);
@@ -299,11 +302,14 @@ void readTrackLine(LineReader& in, std::istringstream& ls, Score& score) {
     score.tracks.push_back(t);
 }
 
+void readMidiLine(LineReader& in, std::istringstream& ls, Score& score) {
+    score.midiLine = in.line;
+    if (!(ls >> score.midi)) in.fail("midi FILE.mid");
+}
+
 const std::pair<const char*, ScoreLine> kScoreLines[] = {
-    {"file", readFileLine},
-    {"tempo", readTempoLine},
-    {"loop", readLoopLine},
-    {"track", readTrackLine},
+    {"file", readFileLine}, {"midi", readMidiLine},   {"tempo", readTempoLine},
+    {"loop", readLoopLine}, {"track", readTrackLine},
 };
 
 // Any other line after a track holds more of its notes.
@@ -328,8 +334,11 @@ bool readScore(LineReader& in, Score& score) {
     std::string line;
     while (in.next(line)) readScoreLine(in, line, score);
     if (score.file.empty()) in.failAt(1, "the score needs a 'file NAME.MSD' line");
-    if (score.tracks.empty() || score.tracks.size() > 15)
+    if (!score.midi.empty()) {
+        if (!score.tracks.empty()) in.failAt(score.midiLine, "a score has tracks or a 'midi' line");
+    } else if (score.tracks.empty() || score.tracks.size() > 15) {
         in.failAt(1, "a score has 1 to 15 tracks");
+    }
     return in.ok;
 }
 
@@ -397,13 +406,57 @@ std::string midiFile(const std::vector<Event>& conductor,
     return midi;
 }
 
+// A MIDI file read and checked; faults are reported at `line` of `from` (0: the file itself).
+bool checkedMidi(const std::string& file, const std::string& shown, std::string& bytes,
+                 const std::string& from, int line) {
+    if (!readSource(file, bytes)) {
+        diagnostics.error(from, line, "cannot read " + file);
+        return false;
+    }
+    long ticks = 0;
+    const std::string fault = midiFault(bytes, ticks);
+    if (fault.empty()) return true;
+    diagnostics.error(from, line, line ? shown + ": " + fault : fault);
+    return false;
+}
+
 }  // namespace
+
+bool buildMidi(const std::string& path, Outputs& outputs) {
+    // Only the pieces in a music directory are data of their own; a MIDI file elsewhere is
+    // there for a score's `midi` line, and building it as well would put it in twice.
+    size_t slash = path.find_last_of('/');
+    const std::string dir = path.substr(0, slash == std::string::npos ? 0 : slash);
+    if (dir != "music" && (dir.size() < 6 || dir.compare(dir.size() - 6, 6, "/music") != 0))
+        return true;
+    std::string bytes;
+    if (!checkedMidi(path, path, bytes, path, 0)) return false;
+    // The piece keeps its name, upper-cased as the game's data names are, with the music suffix.
+    std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    name = name.substr(0, name.size() - 4);
+    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (!validDataName(name + ".MSD")) {
+        diagnostics.error(path, 0, "the piece would be " + name + ".MSD: at most 13 characters");
+        return false;
+    }
+    outputs.push_back({"music/" + name + ".MSD", bytes});
+    return true;
+}
 
 bool buildMusic(const std::string& path, Outputs& outputs) {
     LineReader in(path);
     if (!in.open()) return false;
     Score score;
     if (!readScore(in, score)) return false;
+    if (!score.midi.empty()) {
+        std::string bytes;
+        std::string file;
+        if (!relativeTo(path, score.midiLine, score.midi, file) ||
+            !checkedMidi(file, score.midi, bytes, path, score.midiLine))
+            return false;
+        outputs.push_back({"music/" + score.file, bytes});
+        return true;
+    }
 
     std::vector<std::vector<Event>> trackEvents;
     long endTick = 0;

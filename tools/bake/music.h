@@ -6,4 +6,7 @@
 
 #include "bake/manifest.h"
 
+// A score may instead name a MIDI file (`midi FILE.mid`), taken as it is after a check.
 bool buildMusic(const std::string& path, Outputs& outputs);
+// A MIDI file (".mid") -> "music/NAME.MSD" as it is, once checked.
+bool buildMidi(const std::string& path, Outputs& outputs);

@@ -1,5 +1,6 @@
 #include "bake/projects.h"
 
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -17,15 +18,35 @@ constexpr int kMaxSpriteSets = 100;
 constexpr int kMaxObjects = 1000;
 constexpr size_t kMaxScript = 510000;
 
+// A map a project names is a build target of its own, which reports its faults; reading it again
+// here must not print each of them a second time. A file that is not there is reported as
+// usual (no target of its own would say so); a map with faults is named once, at the project.
+bool readReferencedMap(const std::string& path, MapSource& map) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return readMapSource(path, map);
+    std::string* const saved = diagnostics.capture;
+    const int errors = diagnostics.errorCount;
+    std::string repeated;
+    diagnostics.capture = &repeated;
+    const bool ok = readMapSource(path, map);
+    diagnostics.capture = saved;
+    diagnostics.errorCount = errors;
+    return ok;
+}
+
 // The data name a referenced source produces: the "file" member of a JSON manifest, the
 // "file" line of a grid map, the "file" property of a Tiled map; a plain name is used as it is.
 bool outputNameOf(const std::string& fromFile, const JsonValue& at, const std::string& reference,
                   std::string& name) {
-    if (endsWith(reference, ".tmj") || endsWith(reference, ".grid")) {
+    if (endsWith(reference, ".tmj") || endsWith(reference, ".tmx") ||
+        endsWith(reference, ".grid")) {
         MapSource map;
         std::string path;
-        if (!relativeTo(fromFile, at.line, reference, path) || !readMapSource(path, map))
+        if (!relativeTo(fromFile, at.line, reference, path)) return false;
+        if (!readReferencedMap(path, map)) {
+            diagnostics.error(fromFile, at.line, "the map " + reference + " has faults");
             return false;
+        }
         name = map.file;
         return true;
     }
@@ -127,14 +148,15 @@ void appendTileSetAndMap(ManifestReader& m, const JsonValue& root, const Project
     } else {
         m.ok = false;
     }
-    bool mapIsSource = endsWith(p.map, ".tmj") || endsWith(p.map, ".grid");
+    bool mapIsSource =
+        endsWith(p.map, ".tmj") || endsWith(p.map, ".tmx") || endsWith(p.map, ".grid");
     if (mapIsSource) {
         std::string mapPath;
         if (relativeTo(m.path, root.find("map")->line, p.map, mapPath) &&
-            readMapSource(mapPath, mapSource))
+            readReferencedMap(mapPath, mapSource))
             appendName(out, mapSource.file, 14);
         else
-            m.ok = false;
+            m.error(*root.find("map"), "the map " + p.map + " has faults");
     } else if (validDataName(p.map)) {
         appendName(out, p.map, 14);
     } else {

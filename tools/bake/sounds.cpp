@@ -1,7 +1,10 @@
 #include "bake/sounds.h"
 
+#include <sndfile.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "audio/wave.h"
@@ -58,21 +61,118 @@ std::vector<int16_t> synthesise(const SynthParams& p) {
 }
 
 std::string encodeWave(const std::vector<int16_t>& samples, int rate) {
+    return encodeWave(samples, rate, 1);
+}
+
+std::string encodeWave(const std::vector<int16_t>& samples, int rate, int channels) {
     std::string out = "RIFF";
     uint32_t dataSize = uint32_t(samples.size() * 2);
     appendU32(out, 36 + dataSize);
     out += "WAVEfmt ";
     appendU32(out, 16);
     appendU16(out, 1);  // PCM
-    appendU16(out, 1);  // mono
+    appendU16(out, uint16_t(channels));
     appendU32(out, uint32_t(rate));
-    appendU32(out, uint32_t(rate * 2));
-    appendU16(out, 2);
+    appendU32(out, uint32_t(rate * 2 * channels));
+    appendU16(out, uint16_t(2 * channels));
     appendU16(out, 16);
     out += "data";
     appendU32(out, dataSize);
     for (int16_t s : samples) appendU16(out, uint16_t(s));
     return out;
+}
+
+namespace {
+
+// libsndfile reads the source from memory, so the file is read (and hashed) once like any other.
+struct MemoryFile {
+    const std::string& bytes;
+    sf_count_t at = 0;
+};
+
+sf_count_t memoryLength(void* user) {
+    return sf_count_t(static_cast<MemoryFile*>(user)->bytes.size());
+}
+
+sf_count_t memorySeek(sf_count_t offset, int whence, void* user) {
+    auto* m = static_cast<MemoryFile*>(user);
+    sf_count_t base = whence == SEEK_CUR ? m->at : whence == SEEK_END ? memoryLength(user) : 0;
+    sf_count_t to = base + offset;
+    if (to < 0 || to > memoryLength(user)) return -1;
+    return m->at = to;
+}
+
+sf_count_t memoryRead(void* out, sf_count_t count, void* user) {
+    auto* m = static_cast<MemoryFile*>(user);
+    sf_count_t n = std::max<sf_count_t>(0, std::min(count, memoryLength(user) - m->at));
+    std::memcpy(out, m->bytes.data() + m->at, size_t(n));
+    m->at += n;
+    return n;
+}
+
+sf_count_t memoryWrite(const void*, sf_count_t, void*) {
+    return 0;
+}
+
+sf_count_t memoryTell(void* user) {
+    return static_cast<MemoryFile*>(user)->at;
+}
+
+}  // namespace
+
+bool convertSound(const std::string& bytes, std::string& wave, std::string& error) {
+    MemoryFile file{bytes};
+    SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
+    SF_INFO info{};
+    SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &file);
+    if (!sf) {
+        error = std::string("not an audio file this build reads (") + sf_strerror(nullptr) + ")";
+        return false;
+    }
+    const int channels = info.channels, outChannels = channels == 2 ? 2 : 1;
+    const uint64_t playedFrames =
+        info.samplerate > 0 ? uint64_t(info.frames) * kGameSoundRate / uint64_t(info.samplerate)
+                            : 0;
+    if (info.frames <= 0 || channels <= 0 || info.samplerate <= 0) {
+        sf_close(sf);
+        error = "the file holds no samples";
+        return false;
+    }
+    if (playedFrames > kMaxSoundFrames) {
+        sf_close(sf);
+        error = "too long: " + std::to_string(info.frames / info.samplerate) +
+                " s, the game plays at most " + std::to_string(kMaxSoundFrames / kGameSoundRate) +
+                " s";
+        return false;
+    }
+    // Doubles come normalised to -1..1 whatever the source depth; a sample is rounded to the
+    // nearest 16-bit step, so 16-bit sources (extensible or not) come back unchanged and
+    // deeper ones lose only their low bits. More than two channels are averaged into one:
+    // the mixer has no speaker layout to place them in.
+    std::vector<double> frames(size_t(info.frames) * size_t(channels));
+    sf_count_t got = sf_readf_double(sf, frames.data(), info.frames);
+    sf_close(sf);
+    if (got != info.frames) {
+        error = "the samples end before the length the file gives";
+        return false;
+    }
+    auto to16 = [](double v) {
+        long s = std::lround(v * 32768.0);
+        return int16_t(std::max(-32768L, std::min(32767L, s)));
+    };
+    std::vector<int16_t> out(size_t(info.frames) * size_t(outChannels));
+    for (size_t f = 0; f < size_t(info.frames); ++f) {
+        const double* in = &frames[f * size_t(channels)];
+        if (channels <= 2) {
+            for (int c = 0; c < channels; ++c) out[f * size_t(channels) + size_t(c)] = to16(in[c]);
+        } else {
+            double sum = 0;
+            for (int c = 0; c < channels; ++c) sum += in[c];
+            out[f] = to16(sum / channels);
+        }
+    }
+    wave = encodeWave(out, info.samplerate, outChannels);
+    return true;
 }
 
 namespace {
@@ -122,8 +222,14 @@ struct SoundReader {
     std::vector<std::string> names;
     SynthParams p;
     std::string copyFrom;
+    int copyLine = 0;
+    // Each sound is checked on its own, so one run reports the faults of every sound.
+    bool soundFailed = false;
 
-    void fail(const std::string& message) { in.fail(message); }
+    void fail(const std::string& message) {
+        soundFailed = true;
+        in.fail(message);
+    }
     // true when the operands are `k` numbers; reported otherwise.
     bool need(const Words& w, const Operands& o, size_t k) {
         if (!o.numeric || o.v.size() != k) {
@@ -146,13 +252,16 @@ void SoundReader::begin(const Words& w) {
     names.assign(w.begin() + 1, w.end());
     p = SynthParams();
     copyFrom.clear();
+    soundFailed = false;
     if (names.empty()) fail("sound NAME [NAME ...]");
     for (auto& nm : names)
         if (!validSoundName(nm)) fail("'" + nm + "' is not a plain file name");
 }
 
-// A WAVE file used as it is, once the game's own reader has accepted it: a file it cannot
-// load would leave the sound's slot empty without a word.
+// A WAVE file the game plays is used as it is, once the game's own reader has accepted it;
+// anything else libsndfile reads is converted to 16-bit PCM. A file the game could not load
+// would leave the sound's slot empty without a word, so each fault is reported at the `copy`
+// line that names the file.
 bool SoundReader::copiedWave(std::string& bytes) {
     std::string file;
     if (!relativeTo(path, soundLine, copyFrom, file)) {
@@ -160,22 +269,35 @@ bool SoundReader::copiedWave(std::string& bytes) {
         return false;
     }
     if (!readSource(file, bytes)) {
-        in.failAt(soundLine, "cannot read " + file);
+        in.failAt(copyLine, "cannot read " + file);
         return false;
     }
     WaveInfo wave;
-    const char* reason = "not a RIFF WAVE file";
-    if (!parseWave(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), wave, &reason)) {
-        diagnostics.error(file, 0, reason);
-        in.ok = false;
-        return false;
+    const char* waveReason = "not a RIFF WAVE file";
+    const bool parsed =
+        parseWave(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), wave, &waveReason);
+    if (parsed && wavePlayable(wave)) {
+        const uint64_t frames =
+            wave.dataSize / (uint64_t(wave.channels) * (wave.bitsPerSample / 8));
+        const uint64_t played = frames * kGameSoundRate / wave.sampleRate;
+        if (played > 0 && played <= kMaxSoundFrames) return true;
     }
-    if (!wavePlayable(wave)) {
-        diagnostics.error(file, 0, "the game plays only 8- or 16-bit PCM waves");
-        in.ok = false;
-        return false;
+    std::string converted, error;
+    if (convertSound(bytes, converted, error)) {
+        bytes = std::move(converted);
+        return true;
     }
-    return true;
+    std::string reason = error;
+    if (!parsed)
+        reason = std::string(waveReason) + ", nor another audio file libsndfile reads";
+    else if (!wavePlayable(wave))
+        reason = "the game plays only 8- or 16-bit PCM waves, and this one cannot be converted (" +
+                 error + ")";
+    // The fault is the `copy` line's; the file is named on a line of its own as well, so an
+    // editor's jump-to-error can open either.
+    in.failAt(copyLine, "cannot use " + copyFrom + ": " + reason);
+    diagnostics.error(file, 0, reason);
+    return false;
 }
 
 bool SoundReader::synthesisedWave(std::string& bytes) {
@@ -208,7 +330,7 @@ void readCopy(SoundReader& s, const Words& w, const Operands&) {
     if (w.size() != 2)
         s.fail("copy FILE.wav");
     else
-        s.copyFrom = w[1];
+        s.copyFrom = w[1], s.copyLine = s.in.line;
 }
 
 void readDuration(SoundReader& s, const Words& w, const Operands& o) {
@@ -278,7 +400,7 @@ void SoundReader::readLine(const Words& w) {
     if (!inSound) return fail("expected 'sound NAME'");
     if (w[0] == "end") {
         inSound = false;
-        if (in.ok) finish();
+        if (!soundFailed) finish();
         return;
     }
     for (const Parameter& parameter : kParameters)

@@ -24,10 +24,21 @@ struct SynthParams {
 };
 
 constexpr int kSynthRate = 22050;
+// The rate the mixer converts every sound to when the device opens, which sets how long a
+// sound may be.
+constexpr int kGameSoundRate = 44100;
 
 // Mono signed 16-bit samples.
 std::vector<int16_t> synthesise(const SynthParams& p);
 // A RIFF WAVE file of mono 16-bit PCM.
 std::string encodeWave(const std::vector<int16_t>& samples, int rate);
+// The same with `channels` interleaved channels.
+std::string encodeWave(const std::vector<int16_t>& samples, int rate, int channels);
+
+// Any audio file libsndfile reads (WAVE of any depth, float or extensible, FLAC, Ogg Vorbis,
+// AIFF, ...) -> a 16-bit PCM WAVE file at the file's own rate, with one or two channels (more
+// are averaged into one).  false with `error` set when the file cannot be read or is longer
+// than the game plays.
+bool convertSound(const std::string& bytes, std::string& wave, std::string& error);
 
 bool buildSounds(const std::string& path, Outputs& outputs);

@@ -1,0 +1,221 @@
+// Tiled maps as Tiled saves them: base64 tile layers in each compression give the same cells as
+// the CSV form, and what the engine cannot show is refused at its line.
+#include <gtest/gtest.h>
+#include <zlib.h>
+#include <zstd.h>
+
+#include <string>
+#include <vector>
+
+#include "bake/bake_fixture.h"
+#include "bake/maps.h"
+
+namespace {
+
+const std::vector<uint32_t> kGids = {0, 10, 11, 12, 0, 29};  // firstgid 10, 20 tiles
+
+std::string base64(const std::string& bytes) {
+    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
+        if (i + 1 < bytes.size()) v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+        if (i + 2 < bytes.size()) v |= uint8_t(bytes[i + 2]);
+        const size_t left = std::min<size_t>(3, bytes.size() - i);  // k digits carry k-1 bytes
+        for (size_t k = 0; k < 4; ++k) out += k <= left ? digits[(v >> (18 - 6 * k)) & 63] : '=';
+    }
+    return out;
+}
+
+std::string packed(const std::vector<uint32_t>& gids) {
+    std::string raw;
+    for (uint32_t g : gids)
+        for (int s = 0; s < 32; s += 8) raw += char((g >> s) & 0xFF);
+    return raw;
+}
+
+std::string deflated(const std::string& raw, bool gzip) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, gzip ? 16 + MAX_WBITS : MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, uLong(raw.size())) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
+    z.avail_in = uInt(raw.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return out;
+}
+
+std::string zstd(const std::string& raw) {
+    std::string out(ZSTD_compressBound(raw.size()), '\0');
+    out.resize(ZSTD_compress(out.data(), out.size(), raw.data(), raw.size(), 3));
+    return out;
+}
+
+std::string map(const std::string& layer, const std::string& extra = "") {
+    return "{\"width\": 3, \"height\": 2" + extra +
+           ",\n \"tilesets\": [{\"firstgid\": 10, \"tilecount\": 20}],"
+           "\n \"properties\": [{\"name\": \"file\", \"value\": \"X.MAP\"}],\n \"layers\": [\n" +
+           layer + "]}\n";
+}
+
+std::string base64Layer(const std::string& compression, const std::string& data) {
+    return "  {\"type\": \"tilelayer\", \"encoding\": \"base64\", \"compression\": \"" +
+           compression + "\",\n   \"data\": \"" + data + "\"}\n";
+}
+
+class Tiled : public BakeTest {};
+
+}  // namespace
+
+TEST_F(Tiled, Base64LayersInEachCompressionGiveTheCsvCells) {
+    MapSource csv;
+    ASSERT_TRUE(readMapSource(
+        write("csv.tmj", map("  {\"type\": \"tilelayer\", \"data\": [0, 10, 11, 12, 0, 29]}\n")),
+        csv))
+        << reports();
+    ASSERT_EQ(csv.layers[0], (std::vector<uint16_t>{0, 1, 2, 3, 0, 20}));
+    const std::string raw = packed(kGids);
+    const std::pair<const char*, std::string> cases[] = {
+        {"zlib", deflated(raw, false)}, {"gzip", deflated(raw, true)}, {"zstd", zstd(raw)}};
+    for (const auto& [compression, bytes] : cases) {
+        SCOPED_TRACE(compression);
+        MapSource got;
+        EXPECT_TRUE(
+            readMapSource(write("b.tmj", map(base64Layer(compression, base64(bytes)))), got))
+            << reports();
+        EXPECT_EQ(got.layers[0], csv.layers[0]);
+    }
+}
+
+TEST_F(Tiled, WhatTheEngineCannotShowIsRefusedAtItsLine) {
+    const std::string raw = packed(kGids);
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* report;
+    } cases[] = {
+        {"isometric", map("", ",\n \"orientation\": \"isometric\""),
+         "x.tmj:2: only orthogonal maps can be shown (this one is isometric)\n"},
+        {"hexagonal", map("", ",\n \"orientation\": \"hexagonal\""),
+         "x.tmj:2: only orthogonal maps can be shown (this one is hexagonal)\n"},
+        {"layer offset",
+         map("  {\"type\": \"tilelayer\",\n   \"offsetx\": 8, \"data\": [0, 0, 0, 0, 0, 0]}\n"),
+         "x.tmj:6: layer offsets cannot be shown; move the layer's tiles instead\n"},
+        {"gid past the tile set",
+         map("  {\"type\": \"tilelayer\",\n   \"data\": [0, 0, 0, 0, 0,\n 30]}\n"),
+         "x.tmj:7: cell 5 names tile 20, past the tile set's last (19)\n"},
+        {"flipped in base64",
+         map(base64Layer("zlib", base64(deflated(packed({0, 0, 0, 0, 0x8000000Au, 0}), false)))),
+         "x.tmj:6: flipped or rotated tiles cannot be drawn by the engine (cell 4)\n"},
+        {"too few cells", map(base64Layer("zstd", base64(zstd(raw.substr(4))))),
+         "x.tmj:6: layer data is not zstd data of width x height cells\n"},
+        {"not base64", map(base64Layer("gzip", "AB!C")), "x.tmj:6: layer data is not base64\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearReports();
+        MapSource got;
+        EXPECT_FALSE(readMapSource(write("x.tmj", c.text), got));
+        EXPECT_EQ(reports(), c.report);
+    }
+}
+
+TEST_F(Tiled, TemplateInstancesTakeTheTemplatesClassAndProperties) {
+    write("walker.tj", R"({"type": "template", "object": {"type": "300", "properties": [
+        {"name": "energy", "type": "int", "value": 3},
+        {"name": "step", "type": "int", "value": 11}]}})");
+    write("sub/broken.tj", "{\"object\": {\"type\": \"walker\"}}");
+    MapSource got;
+    ASSERT_TRUE(readMapSource(
+        write("x.tmj", map("  {\"type\": \"objectgroup\", \"objects\": [\n"
+                           "    {\"template\": \"walker.tj\", \"x\": 32, \"y\": 16,\n"
+                           "     \"properties\": [{\"name\": \"energy\", \"value\": 5}]}]}\n")),
+        got))
+        << reports();
+    ASSERT_EQ(got.objects.size(), 1u);
+    using Fields = std::vector<std::pair<std::string, double>>;
+    EXPECT_EQ(got.objects[0].fields,
+              (Fields{{"kind", 300}, {"step", 11}, {"x", 32}, {"y", 16}, {"energy", 5}}));
+
+    const std::pair<const char*, const char*> refusals[] = {
+        {"sub/broken.tj", "sub/broken.tj:1: an object's class is its kind number\n"},
+        {"walker.tx",
+         "x.tmj:6: XML templates (.tx) are not read; save the template as JSON (.tj)\n"},
+    };
+    for (const auto& [name, report] : refusals) {
+        SCOPED_TRACE(name);
+        clearReports();
+        EXPECT_FALSE(
+            readMapSource(write("x.tmj", map("  {\"type\": \"objectgroup\", \"objects\": [\n"
+                                             "    {\"template\": \"" +
+                                             std::string(name) + "\"}]}\n")),
+                          got));
+        EXPECT_EQ(reports(), report);
+    }
+}
+
+namespace {
+
+std::string tmx(const std::string& mapAttributes, const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<map version=\"1.10\" orientation=\"orthogonal\" width=\"3\" height=\"2\"" +
+           mapAttributes +
+           ">\n"
+           " <properties>\n"
+           "  <property name=\"file\" value=\"X.MAP\"/>\n"
+           " </properties>\n"
+           " <tileset firstgid=\"10\" source=\"t.tsx\" tilecount=\"20\"/>\n" +
+           body + "</map>\n";
+}
+
+}  // namespace
+
+TEST_F(Tiled, XmlMapsReadLikeTheirJsonForm) {
+    const std::string raw = packed(kGids);
+    const std::string layers[] = {
+        " <layer id=\"1\" name=\"a\" width=\"3\" height=\"2\">\n"
+        "  <data encoding=\"csv\">\n0,10,11,\n12,0,29\n</data>\n </layer>\n",
+        " <layer id=\"1\" name=\"a\" width=\"3\" height=\"2\">\n"
+        "  <data encoding=\"base64\" compression=\"zlib\">\n   " +
+            base64(deflated(raw, false)) + "\n  </data>\n </layer>\n",
+        " <layer id=\"1\" name=\"a\" width=\"3\" height=\"2\">\n  <data>\n"
+        "   <tile/><tile gid=\"10\"/><tile gid=\"11\"/><tile gid=\"12\"/><tile/><tile "
+        "gid=\"29\"/>\n  </data>\n </layer>\n",
+    };
+    for (const std::string& layer : layers) {
+        SCOPED_TRACE(layer);
+        MapSource got;
+        const std::string objects =
+            " <objectgroup id=\"2\" name=\"o\">\n"
+            "  <object id=\"3\" type=\"300\" x=\"32\" y=\"16\">\n"
+            "   <properties><property name=\"energy\" type=\"int\" value=\"4\"/></properties>\n"
+            "  </object>\n </objectgroup>\n";
+        ASSERT_TRUE(readMapSource(write("x.tmx", tmx("", layer + objects)), got)) << reports();
+        EXPECT_EQ(got.file, "X.MAP");
+        EXPECT_EQ(got.layers[0], (std::vector<uint16_t>{0, 1, 2, 3, 0, 20}));
+        ASSERT_EQ(got.objects.size(), 1u);
+        using Fields = std::vector<std::pair<std::string, double>>;
+        EXPECT_EQ(got.objects[0].fields,
+                  (Fields{{"x", 32}, {"y", 16}, {"kind", 300}, {"energy", 4}}));
+    }
+    const std::pair<std::string, const char*> refusals[] = {
+        {tmx("",
+             " <layer id=\"1\" width=\"3\" height=\"2\">\n  <data encoding=\"csv\">\n"
+             "0,10,11,\n12,0,30\n</data>\n </layer>\n"),
+         "x.tmx:10: cell 5 names tile 20, past the tile set's last (19)\n"},
+        {tmx("",
+             " <layer id=\"1\" width=\"3\" height=\"2\" offsetx=\"4\">\n"
+             "  <data encoding=\"csv\">0,0,0,0,0,0</data>\n </layer>\n"),
+         "x.tmx:7: layer offsets cannot be shown; move the layer's tiles instead\n"},
+        {"<map width=\"3\"\n height=\"2\"><layer>\n</map>\n", "x.tmx:2: not XML: "},
+    };
+    for (const auto& [text, report] : refusals) {
+        clearReports();
+        MapSource got;
+        EXPECT_FALSE(readMapSource(write("x.tmx", text), got));
+        EXPECT_EQ(reports().substr(0, std::string(report).size()), report) << reports();
+    }
+}
