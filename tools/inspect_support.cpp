@@ -17,8 +17,8 @@ bool readHostFile(const std::string& path, std::string& bytes) {
 }
 
 int fail(const std::string& file, const std::string& message) {
-    // Binary files have no lines; the whole file is line 1.
-    std::fprintf(stderr, "%s:1: %s\n", file.c_str(), message.c_str());
+    // Binary files have no lines: the fault is the whole file's.
+    std::fprintf(stderr, "%s: %s\n", file.c_str(), message.c_str());
     return 1;
 }
 

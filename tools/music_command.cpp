@@ -112,12 +112,12 @@ int runMusicCommand(int argc, char** argv) {
 
     std::ifstream in(input, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "%s:0: cannot open the file\n", input);
+        std::fprintf(stderr, "%s: cannot open the file\n", input);
         return 1;
     }
     const std::string midi((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (const std::string problem = midiProblem(midi); !problem.empty()) {
-        std::fprintf(stderr, "%s:0: %s\n", input, problem.c_str());
+        std::fprintf(stderr, "%s: %s\n", input, problem.c_str());
         return 1;
     }
     if (platform::findSoundfont().empty()) {
@@ -130,7 +130,7 @@ int runMusicCommand(int argc, char** argv) {
     mixer.running = 1;
     if (!startMusicData(midi, 1)) {
         std::fprintf(stderr,
-                     "%s:0: cannot play it (not a standard MIDI file, or the soundfont failed)\n",
+                     "%s: cannot play it (not a standard MIDI file, or the soundfont failed)\n",
                      input);
         return 1;
     }
@@ -147,7 +147,7 @@ int runMusicCommand(int argc, char** argv) {
     mixer.running = 0;
 
     if (!writeWave(output, samples)) {
-        std::fprintf(stderr, "%s:0: cannot write the file\n", output);
+        std::fprintf(stderr, "%s: cannot write the file\n", output);
         return 1;
     }
     std::printf("%s: %zu frames at %d Hz, stereo, 16 bits\n", output, frames, kRate);

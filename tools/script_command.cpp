@@ -75,7 +75,7 @@ std::string withoutLineEnd(const char* line) {
 int compileFile(const std::string& path, bool utf8, CompileListing& listing) {
     std::string bytes;
     if (!readWholeFile(path, bytes)) {
-        std::fprintf(stderr, "%s:0: cannot read the file\n", path.c_str());
+        std::fprintf(stderr, "%s: cannot read the file\n", path.c_str());
         return -1;
     }
     std::string text = bytes;

@@ -70,7 +70,7 @@ int runWavCommand(int argc, char** argv) {
 
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "%s:0: cannot open the file\n", path);
+        std::fprintf(stderr, "%s: cannot open the file\n", path);
         return 1;
     }
     const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -106,7 +106,7 @@ int runWavCommand(int argc, char** argv) {
             wave.bitsPerSample, wave.dataSize);
     }
     if (!usable) {
-        std::fprintf(stderr, "%s:0: %s\n", path, reason ? reason : "unusable");
+        std::fprintf(stderr, "%s: %s\n", path, reason ? reason : "unusable");
         return 1;
     }
     return 0;

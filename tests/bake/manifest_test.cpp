@@ -31,7 +31,7 @@ TEST_F(Manifest, UnreadableOrMalformedSourcesAreReported) {
     EXPECT_EQ(currentDependencies().count(path("missing.json")), 1u);
     EXPECT_FALSE(readJsonFile(write("bad.json", "{\n  \"a\": 1\n  \"b\": 2\n}"), root));
     EXPECT_EQ(reports(),
-              "missing.json:1: cannot read file\n"
+              "missing.json: cannot read file\n"
               "bad.json:3: expected ',' or '}'\n");
     EXPECT_EQ(diagnostics.errorCount, 2);
 }

@@ -102,7 +102,7 @@ TEST_F(Maps, GridMistakesAreReportedAtTheirLine) {
          "x.grid:5: no tile named 'grass' (name the tile set first)\n"},
         {head + "key a nan\nlayer 0\n.\nend\n", "x.grid:2: cell values are 0 to 20000\n"},
         {head + "tileset none.tiles.json\nlayer 0\n.\nend\n",
-         "none.tiles.json:1: cannot read file\n"
+         "none.tiles.json: cannot read file\n"
          "x.grid:2: cannot read tile names from none.tiles.json\n"},
         {head + "object kind x=1 y=z\nlayer 0\n.\nend\n",
          "x.grid:2: object fields are written name=number\n"
@@ -203,10 +203,8 @@ TEST_F(Maps, TiledMistakesAreReportedAtTheirLine) {
          "x.tmj:5: tile layer 0 is given twice\n"},
         {tmj("  {\"type\": \"tilelayer\", \"encoding\": \"base64\", \"data\": \"AQAAAA==\"},\n"
              "  {\"type\": \"tilelayer\", \"chunks\": []}"),
-         "x.tmj:4: save tile layers in Tiled's CSV (plain array) form, not compressed or "
-         "chunked\n"
-         "x.tmj:5: save tile layers in Tiled's CSV (plain array) form, not compressed or "
-         "chunked\n"},
+         "x.tmj:4: layer data is not width x height cells\n"
+         "x.tmj:5: save tile layers as CSV or base64 (plain, zlib, gzip or zstd), not chunked\n"},
         {tmj("  {\"type\": \"tilelayer\",\n   \"data\": [1, 1]}"),
          "x.tmj:5: layer data must hold width x height cells\n"},
         {tmj("  {\"type\": \"tilelayer\"}"), "x.tmj:4: missing \"data\"\n"},

@@ -253,7 +253,7 @@ TEST_F(Score, MistakesAreReportedAtTheirLine) {
     clearReports();
     Outputs outputs;
     EXPECT_FALSE(buildMusic(path("none.score"), outputs));
-    EXPECT_EQ(reports(), "none.score:1: cannot read file\n");
+    EXPECT_EQ(reports(), "none.score: cannot read file\n");
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ TEST_F(PixelArtTest, ReportsPointAtTheirLineAndSomeStopTheProgram) {
          "x.pix:4: unknown command 'p'\nx.pix:4: unknown command 'q'\nx.pix:6: unknown command "
          "'frob'\n"},
         {"legend none.txt\n", "x.pix:2: cannot read legend none.txt\n"},
-        {"include x.pix\n", "x.pix:1: includes itself\nx.pix:2: cannot include x.pix\n"},
+        {"include x.pix\n", "x.pix: includes itself\nx.pix:2: cannot include x.pix\n"},
         {"png a\n", "x.pix:2: png NAME FILE.png\n"},
         {"png a none.png\n", "x.pix:2: cannot read none.png\n"},
     };
@@ -245,12 +245,12 @@ TEST_F(PixelArtTest, PictureReferencesNameAProgramsPictureOrAPng) {
     EXPECT_FALSE(resolvePicture(from, 6, "none.png", out));
     EXPECT_FALSE(resolvePicture(from, 7, "broken.png", out));
     std::string got = reports();
-    EXPECT_EQ(got.substr(0, got.find("art/broken.png:1: ")),
+    EXPECT_EQ(got.substr(0, got.find("art/broken.png: ")),
               "art/from.json:4: no picture 'zz' in art/../x.pix\n"
-              "art/none.pix:1: cannot read pixel art\n"
+              "art/none.pix: cannot read pixel art\n"
               "art/from.json:5: cannot use art/none.pix\n"
               "art/from.json:6: cannot read art/none.png\n");
-    EXPECT_NE(got.find("art/broken.png:1: cannot read PNG: "), std::string::npos) << got;
+    EXPECT_NE(got.find("art/broken.png: cannot read PNG: "), std::string::npos) << got;
 }
 
 TEST_F(PixelArtTest, ABrokenProgramIsReportedOnceAndRefusedToEveryUser) {

@@ -78,8 +78,10 @@ TEST_F(Tiled, Base64LayersInEachCompressionGiveTheCsvCells) {
         << reports();
     ASSERT_EQ(csv.layers[0], (std::vector<uint16_t>{0, 1, 2, 3, 0, 20}));
     const std::string raw = packed(kGids);
-    const std::pair<const char*, std::string> cases[] = {
-        {"zlib", deflated(raw, false)}, {"gzip", deflated(raw, true)}, {"zstd", zstd(raw)}};
+    const std::pair<const char*, std::string> cases[] = {{"", raw},
+                                                         {"zlib", deflated(raw, false)},
+                                                         {"gzip", deflated(raw, true)},
+                                                         {"zstd", zstd(raw)}};
     for (const auto& [compression, bytes] : cases) {
         SCOPED_TRACE(compression);
         MapSource got;

@@ -48,7 +48,7 @@ TEST(ImageTool, InfoAndDecodeShowWhatTheFileHolds) {
     testsupport::writeFile(shortFile, std::string(100, '\0'));
     auto bad = run({toolBinary(), "image", "info", shortFile, "--json"});
     EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_EQ(bad.err.rfind(shortFile + ":1: ", 0), 0u) << bad.err;
+    EXPECT_EQ(bad.err.rfind(shortFile + ": ", 0), 0u) << bad.err;
     EXPECT_EQ(
         run({toolBinary(), "image", "decode", dir.file("missing.hdr"), dir.file("x.png")}).exitCode,
         1);
@@ -188,7 +188,7 @@ TEST(TilesetAndMapTools, ShowTileTablesAndLayerFill) {
     testsupport::writeFile(dir.file("L.MAP"), lying);
     auto bad = run({toolBinary(), "map", "info", dir.file("L.MAP"), "--json"});
     EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_EQ(bad.err.rfind(dir.file("L.MAP") + ":1: ", 0), 0u) << bad.err;
+    EXPECT_EQ(bad.err.rfind(dir.file("L.MAP") + ": ", 0), 0u) << bad.err;
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST(WavInfoTool, ReportsTheFormatAndWhetherTheGameCanUseIt) {
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_EQ(r.out, c.json + "\n");
         if (c.exitCode) {
-            EXPECT_EQ(r.err.rfind(path + ":0: ", 0), 0u) << r.err;
+            EXPECT_EQ(r.err.rfind(path + ": ", 0), 0u) << r.err;
         }
     }
     EXPECT_EQ(run({toolBinary(), "wav", "info", dir.file("missing.wav"), "--json"}).exitCode, 1);
@@ -65,7 +65,7 @@ TEST(MusicRenderTool, ATruncatedFileIsReported) {
             run({toolBinary(), "music", "render", path, dir.file("out.wav"), "--seconds", "1",
                  "--soundfont", dir.file("none.sf2")});
         EXPECT_EQ(r.exitCode, 1) << c.message;
-        EXPECT_EQ(r.err, path + ":0: " + c.message + "\n");
+        EXPECT_EQ(r.err, path + ": " + c.message + "\n");
         EXPECT_FALSE(testsupport::fileExists(dir.file("out.wav")));
     }
 }

@@ -99,7 +99,7 @@ TEST(ProjectInspector, AShortFileShowsWhatItHoldsAndFailsWithItsReason) {
         testsupport::run({toolBinary(), "project", "info", dir.file("CUT.PRJ"), "--json"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, dir.file("CUT.PRJ") +
-                           ":1: file ends inside the object records (the game loads what comes "
+                           ": file ends inside the object records (the game loads what comes "
                            "before)\n");
     EXPECT_NE(run.out.find("\"objects\":[{\"kind\":1,"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("\"kind\":2,"), std::string::npos);
@@ -110,7 +110,7 @@ TEST(ProjectInspector, AShortFileShowsWhatItHoldsAndFailsWithItsReason) {
     RunResult missing =
         testsupport::run({toolBinary(), "project", "info", dir.file("NONE.PRJ"), "--json"});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.err, dir.file("NONE.PRJ") + ":1: cannot open the file\n");
+    EXPECT_EQ(missing.err, dir.file("NONE.PRJ") + ": cannot open the file\n");
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST(ScriptTool, BadArgumentsAndUnreadableFiles) {
     EXPECT_EQ(run({toolBinary(), "script", "frobnicate"}).exitCode, 2);
     const auto r = run({toolBinary(), "script", "check", "/nonexistent/s.txt"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("/nonexistent/s.txt:0:"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("/nonexistent/s.txt: "), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -73,7 +73,9 @@ TEST(SoundBuild, CopiedWavesTheGameCannotLoadAreRefused) {
         f.write("x.sfx", "sound A.WAV\n  copy rec.wav\nend\n");
         auto r = f.build();
         EXPECT_EQ(r.exitCode, 1) << c.reason;
-        EXPECT_NE(r.err.find(f.content() + "/rec.wav:1: " + c.reason), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(f.content() + "/x.sfx:2: cannot use rec.wav: " + c.reason),
+                  std::string::npos)
+            << r.err;
         EXPECT_EQ(f.output("SOUND/A.WAV"), "");
     }
     // The same file with a data chunk and PCM samples is copied as it is.

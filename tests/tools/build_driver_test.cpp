@@ -176,9 +176,8 @@ TEST(BuildErrors, ReportFileAndLine) {
          "x.tmj:5: flipped or rotated tiles"},
         {"x.tmj",
          "{\"width\": 1, \"height\": 1,\n \"properties\": [{\"name\": \"file\", \"value\": "
-         "\"X.MAP\"}],\n \"layers\": [\n {\"type\": \"tilelayer\", \"encoding\": \"base64\", "
-         "\"data\": \"AQAAAA==\"}]}",
-         "x.tmj:4: save tile layers in Tiled's CSV"},
+         "\"X.MAP\"}],\n \"layers\": [\n {\"type\": \"tilelayer\", \"chunks\": []}]}",
+         "x.tmj:4: save tile layers as CSV or base64"},
         {"x.tmj",
          "{\"width\": 1, \"height\": 1,\n \"properties\": [{\"name\": \"file\", \"value\": "
          "\"X.MAP\"}],\n \"layers\": [\n {\"type\": \"group\", \"layers\": [{\"type\": "

@@ -32,7 +32,7 @@ TEST(ImageDecode, RefusesPcxThatIsNotThreeEightBitPlanes) {
             continue;
         }
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.err.rfind(dir.file("p.hdr") + ":1: " + c.message, 0), 0u) << r.err;
+        EXPECT_EQ(r.err.rfind(dir.file("p.hdr") + ": " + c.message, 0), 0u) << r.err;
     }
     std::string notPcx = fixtures::hdrFile(2, 1, 2, rows);
     notPcx[20] = 0;

@@ -81,7 +81,7 @@ TEST(MusicBuild, MidiFilesAreCopiedOrRefusedAtTheirName) {
     r = bad.build();
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find(bad.content() +
-                         "/music/short.mid:1: the header announces 4 tracks but the file holds 1"),
+                         "/music/short.mid: the header announces 4 tracks but the file holds 1"),
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find(bad.content() +

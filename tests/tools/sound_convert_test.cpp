@@ -198,6 +198,6 @@ TEST(WavInfo, GivesTheReasonOfEachRefusal) {
         sf_close(sf);
         auto r = testsupport::run({testsupport::toolBinary(), "wav", "info", file});
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.err.rfind(file + ":0: " + c.reason, 0), 0u) << r.err;
+        EXPECT_EQ(r.err.rfind(file + ": " + c.reason, 0), 0u) << r.err;
     }
 }

@@ -12,9 +12,10 @@ void Diagnostics::warning(const std::string& file, int line, const std::string& 
 
 void Diagnostics::error(const std::string& file, int line, const std::string& message) {
     ++errorCount;
-    if (line < 1) line = 1;
+    // A problem of the whole file (a binary file, or one that cannot be read) has no line.
+    const std::string where = line < 1 ? file : file + ":" + std::to_string(line);
     if (capture)
-        *capture += file + ":" + std::to_string(line) + ": " + message + "\n";
+        *capture += where + ": " + message + "\n";
     else
-        std::fprintf(stderr, "%s:%d: %s\n", file.c_str(), line, message.c_str());
+        std::fprintf(stderr, "%s: %s\n", where.c_str(), message.c_str());
 }

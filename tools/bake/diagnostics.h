@@ -9,7 +9,7 @@ struct Diagnostics {
     // When set, the lines are appended here instead of going to stderr, so that tests and fuzz
     // targets can read (or drop) what an author would have been told.
     std::string* capture = nullptr;
-    // line 0: the problem concerns the whole file
+    // line 0: the problem concerns the whole file, reported as `file: message`
     void error(const std::string& file, int line, const std::string& message);
     // A problem the build works around; it does not fail the build.
     void warning(const std::string& file, int line, const std::string& message);

@@ -155,8 +155,8 @@ bool unzstdExactly(const std::string& in, size_t size, std::string& out) {
     return true;
 }
 
-// A base64 layer's cells, compressed with zlib, gzip or zstd as Tiled writes them: 32-bit
-// little-endian global ids, row by row.
+// A base64 layer's cells, uncompressed or compressed with zlib, gzip or zstd as Tiled writes
+// them: 32-bit little-endian global ids, row by row.
 bool readBase64Cells(ManifestReader& m, const JsonValue& data, const std::string& compression,
                      int firstGid, int tileCount, std::vector<uint16_t>& cells) {
     bool ok = false;
@@ -167,12 +167,18 @@ bool readBase64Cells(ManifestReader& m, const JsonValue& data, const std::string
     }
     const size_t size = cells.size() * 4;
     std::string raw;
-    if (compression == "zlib" || compression == "gzip")
+    if (compression.empty()) {
+        ok = packed.size() == size;
+        raw = packed;
+    } else if (compression == "zlib" || compression == "gzip") {
         ok = inflateExactly(packed, size, compression == "gzip", raw);
-    else
+    } else {
         ok = unzstdExactly(packed, size, raw);
+    }
     if (!ok) {
-        m.error(data, "layer data is not " + compression + " data of width x height cells");
+        m.error(data, compression.empty()
+                          ? "layer data is not width x height cells"
+                          : "layer data is not " + compression + " data of width x height cells");
         return false;
     }
     for (size_t i = 0; i < cells.size(); ++i) {
@@ -229,12 +235,12 @@ void readTileLayer(ManifestReader& m, const JsonValue& layer, int& nextIndex, in
         }
     }
     // "csv" is Tiled's default encoding, which a layer may also name outright; base64 is read
-    // when it is compressed the way Tiled compresses it.
+    // plain or compressed the way Tiled compresses it.
     const JsonValue* encoding = layer.find("encoding");
     const JsonValue* compression = layer.find("compression");
     const std::string packing = compression && compression->isString() ? compression->text : "";
     if (encoding && encoding->isString() && encoding->text == "base64" && !layer.find("chunks") &&
-        (packing == "zlib" || packing == "gzip" || packing == "zstd")) {
+        (packing.empty() || packing == "zlib" || packing == "gzip" || packing == "zstd")) {
         const JsonValue* data = m.member(layer, "data");
         if (!data) return;
         if (!data->isString()) {
@@ -248,7 +254,7 @@ void readTileLayer(ManifestReader& m, const JsonValue& layer, int& nextIndex, in
     }
     if ((encoding && !(encoding->isString() && encoding->text == "csv")) || layer.find("chunks")) {
         m.error(layer,
-                "save tile layers in Tiled's CSV (plain array) form, not compressed or chunked");
+                "save tile layers as CSV or base64 (plain, zlib, gzip or zstd), not chunked");
         return;
     }
     const JsonValue* data = m.member(layer, "data");

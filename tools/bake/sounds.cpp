@@ -293,10 +293,7 @@ bool SoundReader::copiedWave(std::string& bytes) {
     else if (!wavePlayable(wave))
         reason = "the game plays only 8- or 16-bit PCM waves, and this one cannot be converted (" +
                  error + ")";
-    // The fault is the `copy` line's; the file is named on a line of its own as well, so an
-    // editor's jump-to-error can open either.
     in.failAt(copyLine, "cannot use " + copyFrom + ": " + reason);
-    diagnostics.error(file, 0, reason);
     return false;
 }
 
