@@ -115,6 +115,9 @@ TEST_F(Tiled, WhatTheEngineCannotShowIsRefusedAtItsLine) {
         {"too few cells", map(base64Layer("zstd", base64(zstd(raw.substr(4))))),
          "x.tmj:6: layer data is not zstd data of width x height cells\n"},
         {"not base64", map(base64Layer("gzip", "AB!C")), "x.tmj:6: layer data is not base64\n"},
+        {"hidden layer",
+         map("  {\"type\": \"tilelayer\",\n   \"visible\": false, \"data\": [0, 0, 0, 0, 0, 0]}\n"),
+         "x.tmj:6: hidden layers would show in the game; delete the layer or show it\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -358,6 +358,13 @@ void readTiledLayer(ManifestReader& m, const JsonValue& layer, int& nextIndex, i
                     int tileCount, MapSource& out) {
     std::string type;
     m.getString(layer, "type", type);
+    // The engine shows every layer it is given: a layer hidden in the editor would show.
+    const JsonValue* visible = layer.find("visible");
+    if (visible && ((visible->type == JsonValue::Bool && !visible->boolean) ||
+                    (visible->isNumber() && visible->number == 0))) {
+        m.error(*visible, "hidden layers would show in the game; delete the layer or show it");
+        return;
+    }
     if (type == "tilelayer") {
         readTileLayer(m, layer, nextIndex, firstGid, tileCount, out);
     } else if (type == "objectgroup") {
