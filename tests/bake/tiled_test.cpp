@@ -132,23 +132,33 @@ TEST_F(Tiled, TemplateInstancesTakeTheTemplatesClassAndProperties) {
     write("walker.tj", R"({"type": "template", "object": {"type": "300", "properties": [
         {"name": "energy", "type": "int", "value": 3},
         {"name": "step", "type": "int", "value": 11}]}})");
+    write("walker.tx",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<template>\n <object type=\"300\">\n"
+          "  <properties>\n   <property name=\"energy\" type=\"int\" value=\"3\"/>\n"
+          "   <property name=\"step\" type=\"int\" value=\"11\"/>\n  </properties>\n"
+          " </object>\n</template>\n");
     write("sub/broken.tj", "{\"object\": {\"type\": \"walker\"}}");
+    write("broken.tx", "<?xml version=\"1.0\"?>\n<map/>\n");
     MapSource got;
-    ASSERT_TRUE(readMapSource(
-        write("x.tmj", map("  {\"type\": \"objectgroup\", \"objects\": [\n"
-                           "    {\"template\": \"walker.tj\", \"x\": 32, \"y\": 16,\n"
-                           "     \"properties\": [{\"name\": \"energy\", \"value\": 5}]}]}\n")),
-        got))
-        << reports();
-    ASSERT_EQ(got.objects.size(), 1u);
-    using Fields = std::vector<std::pair<std::string, double>>;
-    EXPECT_EQ(got.objects[0].fields,
-              (Fields{{"kind", 300}, {"step", 11}, {"x", 32}, {"y", 16}, {"energy", 5}}));
+    for (const char* name : {"walker.tj", "walker.tx"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(readMapSource(
+            write("x.tmj", map("  {\"type\": \"objectgroup\", \"objects\": [\n"
+                               "    {\"template\": \"" +
+                               std::string(name) +
+                               "\", \"x\": 32, \"y\": 16,\n"
+                               "     \"properties\": [{\"name\": \"energy\", \"value\": 5}]}]}\n")),
+            got))
+            << reports();
+        ASSERT_EQ(got.objects.size(), 1u);
+        using Fields = std::vector<std::pair<std::string, double>>;
+        EXPECT_EQ(got.objects[0].fields,
+                  (Fields{{"kind", 300}, {"step", 11}, {"x", 32}, {"y", 16}, {"energy", 5}}));
+    }
 
     const std::pair<const char*, const char*> refusals[] = {
         {"sub/broken.tj", "sub/broken.tj:1: an object's class is its kind number\n"},
-        {"walker.tx",
-         "x.tmj:6: XML templates (.tx) are not read; save the template as JSON (.tj)\n"},
+        {"broken.tx", "broken.tx: not a Tiled template (no <template> with an <object>)\n"},
     };
     for (const auto& [name, report] : refusals) {
         SCOPED_TRACE(name);

@@ -313,13 +313,10 @@ void addTemplateFields(ManifestReader& m, const JsonValue& o, AuthoredObject& a)
         m.error(*t, "\"template\" names a template file");
         return;
     }
-    if (endsWith(t->text, ".tx")) {
-        m.error(*t, "XML templates (.tx) are not read; save the template as JSON (.tj)");
-        return;
-    }
     std::string path;
     JsonValue root;
-    if (!relativeTo(m.path, t->line, t->text, path) || !readJsonFile(path, root)) {
+    if (!relativeTo(m.path, t->line, t->text, path) ||
+        !(endsWith(path, ".tx") ? readTxFile(path, root) : readJsonFile(path, root))) {
         m.ok = false;
         return;
     }

@@ -66,6 +66,16 @@ void copyAttributes(const XMLElement& e, JsonValue& out) {
 }
 
 // <properties><property name= type= value=/></properties> -> [{"name", "type", "value"}]
+void copyProperties(const XMLElement& e, JsonValue& out);
+
+// <object .../> with its properties, as the JSON form writes an object.
+JsonValue objectOf(const XMLElement& o) {
+    JsonValue object = container(JsonValue::Object, o.GetLineNum());
+    copyAttributes(o, object);
+    copyProperties(o, object);
+    return object;
+}
+
 void copyProperties(const XMLElement& e, JsonValue& out) {
     const XMLElement* props = e.FirstChildElement("properties");
     if (!props) return;
@@ -158,10 +168,7 @@ JsonValue layerOf(const XMLElement& e) {
         JsonValue& objects = add(layer, "objects", container(JsonValue::Array, e.GetLineNum()));
         for (const XMLElement* o = e.FirstChildElement("object"); o;
              o = o->NextSiblingElement("object")) {
-            JsonValue object = container(JsonValue::Object, o->GetLineNum());
-            copyAttributes(*o, object);
-            copyProperties(*o, object);
-            objects.items.push_back(std::move(object));
+            objects.items.push_back(objectOf(*o));
         }
     }
     if (name == "group") copyLayers(e, layer);
@@ -179,17 +186,40 @@ void copyLayers(const XMLElement& parent, JsonValue& out) {
 
 }  // namespace
 
-bool readTmxFile(const std::string& path, JsonValue& root) {
+namespace {
+
+bool parseXmlFile(const std::string& path, tinyxml2::XMLDocument& doc) {
     std::string bytes;
     if (!readSource(path, bytes)) {
         diagnostics.error(path, 0, "cannot read file");
         return false;
     }
-    tinyxml2::XMLDocument doc;
     if (doc.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS) {
         diagnostics.error(path, doc.ErrorLineNum(), std::string("not XML: ") + doc.ErrorStr());
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool readTxFile(const std::string& path, JsonValue& root) {
+    tinyxml2::XMLDocument doc;
+    if (!parseXmlFile(path, doc)) return false;
+    const XMLElement* t = doc.FirstChildElement("template");
+    const XMLElement* o = t ? t->FirstChildElement("object") : nullptr;
+    if (!o) {
+        diagnostics.error(path, 0, "not a Tiled template (no <template> with an <object>)");
+        return false;
+    }
+    root = container(JsonValue::Object, t->GetLineNum());
+    add(root, "object", objectOf(*o));
+    return true;
+}
+
+bool readTmxFile(const std::string& path, JsonValue& root) {
+    tinyxml2::XMLDocument doc;
+    if (!parseXmlFile(path, doc)) return false;
     const XMLElement* map = doc.FirstChildElement("map");
     if (!map) {
         diagnostics.error(path, 0, "not a Tiled map (no <map> element)");

@@ -8,3 +8,5 @@
 
 // false after a report when the file cannot be read or is not XML of a Tiled map.
 bool readTmxFile(const std::string& path, JsonValue& root);
+// A Tiled XML template (.tx) as the JSON form (.tj) has it: {"object": {...}}.
+bool readTxFile(const std::string& path, JsonValue& root);
