@@ -222,7 +222,7 @@ TEST_F(Maps, TiledMistakesAreReportedAtTheirLine) {
         {tmj("  {\"type\": \"objectgroup\", \"objects\": [\n"
              "    {\"type\": \"boss\"},\n"
              "    {\"properties\": [{\"name\": \"energy\",\n \"value\": \"lots\"}]}]}"),
-         "x.tmj:5: an object's class is its kind number\n"
+         "x.tmj:5: an object's class is its kind number, or a class of the map's types\n"
          "x.tmj:6: property 'energy' must be a number\n"},
         {tmj("  {\"type\": \"group\", \"layers\": [{\"type\": \"tilelayer\"}]},\n"
              "  {\"type\": \"spline\"},\n  {}"),

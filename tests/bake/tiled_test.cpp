@@ -157,7 +157,8 @@ TEST_F(Tiled, TemplateInstancesTakeTheTemplatesClassAndProperties) {
     }
 
     const std::pair<const char*, const char*> refusals[] = {
-        {"sub/broken.tj", "sub/broken.tj:1: an object's class is its kind number\n"},
+        {"sub/broken.tj",
+         "sub/broken.tj:1: an object's class is its kind number, or a class of the map's types\n"},
         {"broken.tx", "broken.tx: not a Tiled template (no <template> with an <object>)\n"},
     };
     for (const auto& [name, report] : refusals) {
@@ -170,6 +171,55 @@ TEST_F(Tiled, TemplateInstancesTakeTheTemplatesClassAndProperties) {
                           got));
         EXPECT_EQ(reports(), report);
     }
+}
+
+namespace {
+
+// The map with a string property "types" naming `types` beside its "file".
+std::string withTypes(std::string text, const std::string& types) {
+    text.insert(text.find("{\"name\": \"file\""),
+                "{\"name\": \"types\", \"value\": \"" + types + "\"}, ");
+    return text;
+}
+
+}  // namespace
+
+TEST_F(Tiled, ObjectClassesOfATypesFileGiveTheirMembersAsDefaults) {
+    // A Tiled project and an object-types file saying the same.
+    write("game.tiled-project",
+          R"({"propertyTypes": [{"type": "class", "name": "walker", "members": [
+        {"name": "kind", "type": "int", "value": 300}, {"name": "energy", "type": "int",
+         "value": 3}, {"name": "note", "type": "string", "value": "left out"}]},
+        {"type": "class", "name": "nokind", "members": []}]})");
+    write("objecttypes.json", R"([{"name": "walker", "properties": [
+        {"name": "kind", "type": "int", "value": 300}, {"name": "energy", "type": "int",
+         "value": 3}]}])");
+    const std::string objects =
+        "  {\"type\": \"objectgroup\", \"objects\": [\n"
+        "    {\"type\": \"walker\", \"x\": 8, \"y\": 4},\n"
+        "    {\"class\": \"walker\", \"properties\": [{\"name\": "
+        "\"energy\", \"value\": 9}]}]}\n";
+    using Fields = std::vector<std::pair<std::string, double>>;
+    for (const char* types : {"game.tiled-project", "objecttypes.json"}) {
+        SCOPED_TRACE(types);
+        MapSource got;
+        ASSERT_TRUE(readMapSource(write("x.tmj", withTypes(map(objects), types)), got))
+            << reports();
+        ASSERT_EQ(got.objects.size(), 2u);
+        EXPECT_EQ(got.objects[0].fields,
+                  (Fields{{"kind", 300}, {"energy", 3}, {"x", 8}, {"y", 4}}));
+        EXPECT_EQ(got.objects[1].fields, (Fields{{"kind", 300}, {"energy", 9}}));
+    }
+
+    clearReports();
+    const std::string unknown =
+        map("  {\"type\": \"objectgroup\", \"objects\": [\n"
+            "    {\"type\": \"nokind\"}, {\"type\": \"stranger\"}]}\n");
+    MapSource got;
+    EXPECT_FALSE(readMapSource(write("x.tmj", withTypes(unknown, "game.tiled-project")), got));
+    EXPECT_EQ(reports(),
+              "x.tmj:6: class 'nokind' has no number member 'kind'\n"
+              "x.tmj:6: an object's class is its kind number, or a class of the map's types\n");
 }
 
 namespace {

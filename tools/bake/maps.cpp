@@ -270,8 +270,62 @@ void readTileLayer(ManifestReader& m, const JsonValue& layer, int& nextIndex, in
 
 // An object's position, its class as the kind number, and its properties as record fields.
 // The position, class and properties an object gives, in that order.
-void addObjectFields(ManifestReader& m, const JsonValue& o, AuthoredObject& a) {
+// The object classes of a Tiled project or object-types file: each class's number members, in
+// order.  A member named "kind" gives the objects of that class their kind.
+using ClassTypes = std::map<std::string, std::vector<std::pair<std::string, double>>>;
+
+// A member or property value as a record field: numbers and booleans only.
+bool fieldValue(const JsonValue& v, double& out) {
+    if (v.type == JsonValue::Bool) {
+        out = v.boolean ? 1 : 0;
+        return true;
+    }
+    out = v.number;
+    return v.isNumber();
+}
+
+// The map's string property "types" names a Tiled project (.tiled-project, its
+// "propertyTypes") or an object-types file (a list of {"name", "properties"}).  Members that
+// are not numbers are left out: they cannot be fields of a record.
+bool readClassTypes(ManifestReader& m, const JsonValue& root, ClassTypes& types) {
+    const JsonValue* named = property(root, "types");
+    if (!named) return true;
+    std::string path;
+    JsonValue file;
+    if (!named->isString() || named->text.empty()) {
+        m.error(*named, "the property \"types\" names a Tiled project or object-types file");
+        return false;
+    }
+    if (!relativeTo(m.path, named->line, named->text, path) || !readJsonFile(path, file))
+        return false;
+    const JsonValue* list = file.isArray() ? &file : file.find("propertyTypes");
+    if (!list || !list->isArray()) {
+        diagnostics.error(path, file.line, "no object classes (\"propertyTypes\" or a list)");
+        return false;
+    }
+    for (const JsonValue& c : list->items) {
+        const JsonValue* name = c.find("name");
+        const JsonValue* type = c.find("type");
+        if (!name || !name->isString() || (type && type->isString() && type->text != "class"))
+            continue;
+        const JsonValue* members = c.find(file.isArray() ? "properties" : "members");
+        auto& fields = types[name->text];
+        if (!members || !members->isArray()) continue;
+        for (const JsonValue& mbr : members->items) {
+            const JsonValue* n = mbr.find("name");
+            const JsonValue* v = mbr.find("value");
+            double value = 0;
+            if (n && n->isString() && v && fieldValue(*v, value))
+                fields.emplace_back(n->text, value);
+        }
+    }
+    return true;
+}
+
+void addObjectFields(ManifestReader& m, const JsonValue& o, AuthoredObject& a,
+                     const ClassTypes& types) {
     auto set = [&a](const std::string& name, double value) { a.fields.emplace_back(name, value); };
+    std::vector<std::pair<std::string, double>> classDefaults;
     const JsonValue* x = o.find("x");
     const JsonValue* y = o.find("y");
     if (x && x->isNumber()) set("x", x->number);
@@ -281,10 +335,19 @@ void addObjectFields(ManifestReader& m, const JsonValue& o, AuthoredObject& a) {
         if (t && t->isString() && !t->text.empty()) {
             char* end = nullptr;
             long kind = std::strtol(t->text.c_str(), &end, 10);
-            if (*end != 0)
-                m.error(*t, "an object's class is its kind number");
-            else
+            const auto type = types.find(t->text);
+            if (*end == 0) {
                 set("kind", double(kind));
+            } else if (type == types.end()) {
+                m.error(*t, "an object's class is its kind number, or a class of the map's types");
+            } else {
+                bool hasKind = false;
+                for (const auto& [name, value] : type->second) {
+                    classDefaults.emplace_back(name, value);
+                    hasKind = hasKind || name == "kind";
+                }
+                if (!hasKind) m.error(*t, "class '" + t->text + "' has no number member 'kind'");
+            }
         }
     }
     if (const JsonValue* props = o.find("properties"); props && props->isArray()) {
@@ -292,21 +355,29 @@ void addObjectFields(ManifestReader& m, const JsonValue& o, AuthoredObject& a) {
             const JsonValue* n = p.find("name");
             const JsonValue* v = p.find("value");
             if (!n || !n->isString() || !v) continue;
-            double value = v->number;
-            if (v->type == JsonValue::Bool)
-                value = v->boolean ? 1 : 0;
-            else if (!v->isNumber()) {
+            double value = 0;
+            if (!fieldValue(*v, value)) {
                 m.error(p, "property '" + n->text + "' must be a number");
                 continue;
             }
             set(n->text, value);
         }
     }
+    // The class's members are defaults: what the object sets itself wins, as in Tiled.
+    std::vector<std::pair<std::string, double>> fields;
+    for (const auto& field : classDefaults) {
+        bool overridden = false;
+        for (const auto& own : a.fields) overridden = overridden || own.first == field.first;
+        if (!overridden) fields.push_back(field);
+    }
+    fields.insert(fields.end(), a.fields.begin(), a.fields.end());
+    a.fields = std::move(fields);
 }
 
 // A template instance takes its template's object first and then what the instance changes,
 // as Tiled shows it; faults in the template are reported in the template.
-void addTemplateFields(ManifestReader& m, const JsonValue& o, AuthoredObject& a) {
+void addTemplateFields(ManifestReader& m, const JsonValue& o, AuthoredObject& a,
+                       const ClassTypes& types) {
     const JsonValue* t = o.find("template");
     if (!t) return;
     if (!t->isString() || t->text.empty()) {
@@ -322,17 +393,17 @@ void addTemplateFields(ManifestReader& m, const JsonValue& o, AuthoredObject& a)
     }
     ManifestReader tm{path};
     const JsonValue* object = tm.member(root, "object");
-    if (object && object->isObject()) addObjectFields(tm, *object, a);
+    if (object && object->isObject()) addObjectFields(tm, *object, a, types);
     if (!tm.ok) m.ok = false;
 }
 
-AuthoredObject tiledObject(ManifestReader& m, const JsonValue& o) {
+AuthoredObject tiledObject(ManifestReader& m, const JsonValue& o, const ClassTypes& types) {
     AuthoredObject a;
     a.file = m.path;
     a.line = o.line;
-    addObjectFields(m, o, a);
+    addObjectFields(m, o, a, types);
     AuthoredObject fromTemplate;
-    addTemplateFields(m, o, fromTemplate);
+    addTemplateFields(m, o, fromTemplate, types);
     // What the instance sets wins; the template fills in the rest ahead of it.
     std::vector<std::pair<std::string, double>> fields;
     for (const auto& field : fromTemplate.fields) {
@@ -345,14 +416,15 @@ AuthoredObject tiledObject(ManifestReader& m, const JsonValue& o) {
     return a;
 }
 
-void readObjectLayer(ManifestReader& m, const JsonValue& layer, MapSource& out) {
+void readObjectLayer(ManifestReader& m, const JsonValue& layer, const ClassTypes& types,
+                     MapSource& out) {
     const JsonValue* objects = m.member(layer, "objects");
     if (!objects || !objects->isArray()) return;
-    for (const JsonValue& o : objects->items) out.objects.push_back(tiledObject(m, o));
+    for (const JsonValue& o : objects->items) out.objects.push_back(tiledObject(m, o, types));
 }
 
 void readTiledLayer(ManifestReader& m, const JsonValue& layer, int& nextIndex, int firstGid,
-                    int tileCount, MapSource& out) {
+                    int tileCount, const ClassTypes& types, MapSource& out) {
     std::string type;
     m.getString(layer, "type", type);
     // The engine shows every layer it is given: a layer hidden in the editor would show.
@@ -365,7 +437,7 @@ void readTiledLayer(ManifestReader& m, const JsonValue& layer, int& nextIndex, i
     if (type == "tilelayer") {
         readTileLayer(m, layer, nextIndex, firstGid, tileCount, out);
     } else if (type == "objectgroup") {
-        readObjectLayer(m, layer, out);
+        readObjectLayer(m, layer, types, out);
     } else if (type == "group") {
         // Layers inside a group would be dropped without a word: the engine has no groups.
         const JsonValue* inner = layer.find("layers");
@@ -389,9 +461,11 @@ bool readTmj(const std::string& path, MapSource& out) {
         if (layers) m.error(*layers, "\"layers\" is a list");
         return false;
     }
+    ClassTypes types;
+    if (!readClassTypes(m, root, types)) return false;
     int nextIndex = 0;
     for (const JsonValue& layer : layers->items)
-        readTiledLayer(m, layer, nextIndex, firstGid, tileCount, out);
+        readTiledLayer(m, layer, nextIndex, firstGid, tileCount, types, out);
     return m.ok;
 }
 
