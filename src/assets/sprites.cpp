@@ -115,6 +115,14 @@ void readSpriteFile(SpriteSet& set, const std::string& bytes, int is565) {
     }
 }
 
+namespace {
+// No frame sits a million pixels from its owner; holding offsets to that keeps the drawer's
+// position plus offset inside an int for any position on or near the screen.
+int32_t saturateStepOffset(int32_t offset) {
+    return std::clamp(offset, -kMaxStepOffset, kMaxStepOffset);
+}
+}  // namespace
+
 void readAnimationFile(SpriteSet& set, const std::string& bytes) {
     ByteReader in(bytes);
     int32_t stepCount = in.int32OrZero();
@@ -129,8 +137,8 @@ void readAnimationFile(SpriteSet& set, const std::string& bytes) {
     for (; got < stepCount && in.remaining() >= 12; ++got) {
         SpriteStep& s = set.steps[got];
         s.frame = in.int32OrZero();
-        s.dx = in.int32OrZero();
-        s.dy = in.int32OrZero();
+        s.dx = saturateStepOffset(in.int32OrZero());
+        s.dy = saturateStepOffset(in.int32OrZero());
     }
     set.stepCount = got;
     if (got < stepCount) {
