@@ -19,6 +19,10 @@ constexpr size_t kPcxDataStart = kPrefixSize + kPcxHeaderSize;
 constexpr size_t kMaxBaseName = 69;
 // A picture larger than this is a lying header, not art: refuse it instead of allocating.
 constexpr int64_t kMaxPicturePixels = int64_t{8192} * 8192;
+// Run-length data at its worst doubles the three colour planes; the palette follows.
+constexpr size_t kMaxPictureFileBytes =
+    kPcxDataStart + 2 * 3 * static_cast<size_t>(kMaxPicturePixels) + 769;
+constexpr size_t kMaxRawPictureFileBytes = 8 + 2 * static_cast<size_t>(kMaxPicturePixels);
 
 Surface* surfaceFrom(int32_t width, int32_t height, const std::vector<uint16_t>& pixels) {
     Surface* s = createImageSurface(width, height);
@@ -112,7 +116,7 @@ Surface* loadImage(const char* name, int32_t* width, int32_t* height) {
         return nullptr;
     }
     std::string path = "DATA//" + base + ".HDR", bytes;
-    if (!platform::readGameFile(path, bytes)) return nullptr;
+    if (!platform::readGameFile(path, bytes, kMaxPictureFileBytes)) return nullptr;
     DecodedPicture pic;
     if (!decodePicture(bytes, displayPixelsAre565(), pic)) {
         platform::logVerboseOnce(path + ": not a picture");
@@ -129,7 +133,7 @@ Surface* loadImage(const char* name, int32_t* width, int32_t* height) {
 Surface* loadRawImage(const char* path, int32_t* width, int32_t* height) {
     if (!path) return nullptr;
     std::string bytes;
-    if (!platform::readGameFile(path, bytes)) return nullptr;
+    if (!platform::readGameFile(path, bytes, kMaxRawPictureFileBytes)) return nullptr;
     int32_t w = 0, h = 0;
     std::vector<uint16_t> pixels;
     if (!decodeRawPicture(bytes, w, h, pixels)) {

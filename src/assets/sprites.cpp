@@ -116,6 +116,11 @@ void readSpriteFile(SpriteSet& set, const std::string& bytes, int is565) {
 }
 
 namespace {
+// The largest files the sets' formats can need: an animation holds at most 1000 steps and 100
+// actions; frame data and masks are bounded by what no sprite set comes near.
+constexpr size_t kMaxAnimationFileBytes = 16 + 12 * size_t{kMaxSteps} + 8 * size_t{kMaxActions};
+constexpr size_t kMaxSpriteFileBytes = size_t{256} << 20;
+
 // No frame sits a million pixels from its owner; holding offsets to that keeps the drawer's
 // position plus offset inside an int for any position on or near the screen.
 int32_t saturateStepOffset(int32_t offset) {
@@ -177,7 +182,7 @@ void readMaskFile(SpriteSet& set, const std::string& bytes) {
 int loadSpriteSet(int slot, const char* name) {
     if (slot < 0 || slot >= kSpriteSetSlots || !name) return 0;
     std::string bytes;
-    if (!platform::readGameFile(std::string("data//") + name, bytes)) return 0;
+    if (!platform::readGameFile(std::string("data//") + name, bytes, kMaxSpriteFileBytes)) return 0;
     SpriteSet& set = spriteSets[slot];
     releaseSlot(set);
     for (SpriteMask& m : set.masks) m.maskWidth = m.maskHeight = 0;
@@ -195,8 +200,10 @@ int loadSpriteSet(int slot, const char* name) {
     }
 
     const std::string base = baseName(name);
-    if (platform::readGameFile("data//" + base + ".ANI", bytes)) readAnimationFile(set, bytes);
-    if (platform::readGameFile("data//" + base + ".CBM", bytes)) readMaskFile(set, bytes);
+    if (platform::readGameFile("data//" + base + ".ANI", bytes, kMaxAnimationFileBytes))
+        readAnimationFile(set, bytes);
+    if (platform::readGameFile("data//" + base + ".CBM", bytes, kMaxSpriteFileBytes))
+        readMaskFile(set, bytes);
     return 1;
 }
 

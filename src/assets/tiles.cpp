@@ -18,6 +18,9 @@ namespace {
 constexpr int32_t kMaxTileSize = 4096;
 constexpr int32_t kMaxMapSide = 65535;
 constexpr int64_t kMaxMapCells = int64_t{1} << 22;
+// A tile set is a fixed record; a map holds its size and five layers of 16-bit cells.
+constexpr size_t kMaxTileSetFileBytes = 4096 + 2 * size_t{kTileTableSize};
+constexpr size_t kMaxTileMapFileBytes = 8 + 2 * kMapLayers * static_cast<size_t>(kMaxMapCells);
 
 }  // namespace
 
@@ -43,7 +46,8 @@ int readTileSetFile(TileSet& set, const std::string& bytes) {
 int loadTileSet(const char* name) {
     if (!name) return 0;
     std::string bytes;
-    if (!platform::readGameFile(std::string("data//") + name, bytes)) return 0;
+    if (!platform::readGameFile(std::string("data//") + name, bytes, kMaxTileSetFileBytes))
+        return 0;
     if (!readTileSetFile(tileSet, bytes)) return 0;
     releaseTileSet();
     int32_t width = 0;
@@ -79,7 +83,8 @@ int readTileMapFile(TileMap& map, const std::string& bytes) {
 int loadTileMap(const char* name) {
     if (!name) return 0;
     std::string bytes;
-    if (!platform::readGameFile(std::string("data//") + name, bytes)) return 0;
+    if (!platform::readGameFile(std::string("data//") + name, bytes, kMaxTileMapFileBytes))
+        return 0;
     releaseTileMap();
     if (!readTileMapFile(tileMap, bytes)) return 0;
     tileMap.pixelWidth = tileMap.width * tileSet.tileWidth;

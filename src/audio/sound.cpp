@@ -79,7 +79,7 @@ SoundObject* createSoundObjectFromMemory(const uint8_t* bytes, size_t size, int 
 SoundObject* createSoundObject(const char* fileName, int bufferCount) {
     if (!fileName) return nullptr;
     std::string bytes;
-    if (!platform::readGameFile(fileName, bytes)) return nullptr;
+    if (!platform::readGameFile(fileName, bytes, kMaxWaveFileBytes)) return nullptr;
     SoundObject* sound = createSoundObjectFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()),
                                                      bytes.size(), bufferCount);
     if (!sound) platform::logVerboseOnce(std::string("sound: cannot use ") + fileName);
