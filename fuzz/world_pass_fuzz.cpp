@@ -14,10 +14,10 @@
 #include "render/display.h"
 #include "render/layers.h"
 #include "script/interpreter.h"
-#include "world/progress.h"
 #include "world/camera.h"
 #include "world/objects.h"
 #include "world/player.h"
+#include "world/progress.h"
 #include "world/update.h"
 #include "world/weather.h"
 
