@@ -117,6 +117,10 @@ Surface* loadImage(const char* name, int32_t* width, int32_t* height) {
     }
     std::string path = "DATA//" + base + ".HDR", bytes;
     if (!platform::readGameFile(path, bytes, kMaxPictureFileBytes)) return nullptr;
+    PictureHeader header;
+    if (readPictureHeader(bytes, header) &&
+        !pixelBudgetAllows(4 * static_cast<size_t>(header.width) * header.height, path))
+        return nullptr;  // the decode and its surface side by side
     DecodedPicture pic;
     if (!decodePicture(bytes, displayPixelsAre565(), pic)) {
         platform::logVerboseOnce(path + ": not a picture");
@@ -135,6 +139,11 @@ Surface* loadRawImage(const char* path, int32_t* width, int32_t* height) {
     std::string bytes;
     if (!platform::readGameFile(path, bytes, kMaxRawPictureFileBytes)) return nullptr;
     int32_t w = 0, h = 0;
+    ByteReader size(bytes);
+    if (size.readInt32(w) && size.readInt32(h) && w > 0 && h > 0 &&
+        int64_t{w} * h <= kMaxPicturePixels &&
+        !pixelBudgetAllows(4 * static_cast<size_t>(w) * static_cast<size_t>(h), path))
+        return nullptr;
     std::vector<uint16_t> pixels;
     if (!decodeRawPicture(bytes, w, h, pixels)) {
         platform::logVerboseOnce(std::string(path) + ": not a raw picture");
