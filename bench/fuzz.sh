@@ -4,7 +4,7 @@
 #
 #   bench/fuzz.sh [SECONDS] [TARGET...]        e.g. bench/fuzz.sh 600, bench/fuzz.sh 60 wave_fuzz
 #
-# Each target starts from its seeds in fuzz/corpus/TARGET (only read) and keeps what it finds
+# Each target starts from its seeds in fuzz/seeds/TARGET (only read) and keeps what it finds
 # in build-fuzz/fuzz-runs/TARGET/corpus; crashes, leaks, timeouts and out-of-memory inputs land
 # beside it and are counted as findings.  Exits non-zero when any target has one.
 set -euo pipefail
@@ -30,7 +30,7 @@ run_one() {
     rm -rf "$dir"
     mkdir -p "$dir/corpus" "$dir/findings"
     local seeds=()
-    [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
+    [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
     # -fork would restart after a finding; one process stops at the first, which is reported.
     nice -n 10 "build-fuzz/fuzz/$name" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 \
         -print_final_stats=1 -artifact_prefix="$dir/findings/" "$dir/corpus" "${seeds[@]}" \

@@ -1,5 +1,5 @@
 # Sourced by ./play and ./test: installs the Debian packages the build needs, once.
-PLOMBIRA_PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libfluidsynth-dev timgm6mb-soundfont libpng-dev libgtest-dev libgmock-dev libbenchmark-dev"
+PLOMBIRA_PACKAGES="cmake ninja-build g++ pkg-config clang-format libsdl2-dev libfluidsynth-dev timgm6mb-soundfont libpng-dev libgtest-dev libgmock-dev libbenchmark-dev"
 
 plombira_install_deps() {
     local missing=()

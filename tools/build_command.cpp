@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "build/diagnostics.h"
-#include "build/driver.h"
+#include "bake/diagnostics.h"
+#include "bake/driver.h"
 #include "commands.h"
 
 int runBuildCommand(int argc, char** argv) {

@@ -11,7 +11,7 @@
 
 #include "audio/mixer.h"
 #include "audio/music.h"
-#include "build/binary.h"
+#include "bake/binary.h"
 #include "commands.h"
 #include "platform/platform.h"
 #include "platform/synth.h"
@@ -22,7 +22,9 @@ constexpr int kRate = 44100;
 constexpr double kMaxSeconds = 3600;
 
 int usage() {
-    std::fprintf(stderr, "usage: plombira-tool music render FILE.MSD OUT.wav --seconds N [--soundfont FILE]\n");
+    std::fprintf(
+        stderr,
+        "usage: plombira-tool music render FILE.MSD OUT.wav --seconds N [--soundfont FILE]\n");
     return 2;
 }
 
@@ -60,7 +62,8 @@ int runMusicCommand(int argc, char** argv) {
             char* end = nullptr;
             seconds = std::strtod(argv[++i], &end);
             if (!end || *end || !(seconds > 0 && seconds <= kMaxSeconds)) {
-                std::fprintf(stderr, "plombira-tool: --seconds needs a number above 0 and at most 3600\n");
+                std::fprintf(stderr,
+                             "plombira-tool: --seconds needs a number above 0 and at most 3600\n");
                 return 2;
             }
         } else if (!std::strcmp(argv[i], "--soundfont") && i + 1 < argc) {
@@ -85,14 +88,17 @@ int runMusicCommand(int argc, char** argv) {
     }
     const std::string midi((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (platform::findSoundfont().empty()) {
-        std::fprintf(stderr, "plombira-tool: no General MIDI soundfont found (use --soundfont FILE)\n");
+        std::fprintf(stderr,
+                     "plombira-tool: no General MIDI soundfont found (use --soundfont FILE)\n");
         return 1;
     }
 
     mixer.sampleRate = kRate;
     mixer.running = 1;
     if (!startMusicData(midi, 1)) {
-        std::fprintf(stderr, "%s:0: cannot play it (not a standard MIDI file, or the soundfont failed)\n", input);
+        std::fprintf(stderr,
+                     "%s:0: cannot play it (not a standard MIDI file, or the soundfont failed)\n",
+                     input);
         return 1;
     }
     const size_t frames = size_t(seconds * kRate);

@@ -16,7 +16,9 @@ namespace {
 
 constexpr const char* kUsage = "project info FILE.PRJ --json";
 
-std::string text(const std::string& cp949) { return cp949ToUtf8(cp949); }
+std::string text(const std::string& cp949) {
+    return cp949ToUtf8(cp949);
+}
 
 void writeRecord(JsonWriter& out, const ObjectRecord& r) {
     out.beginObject();
@@ -77,6 +79,7 @@ int runProjectCommand(int argc, char** argv) {
 
     // What the game would load is printed either way; a file it would load only in part is
     // still an error for its author.
-    if (!whole) return inspect::fail(file, contents.problem + " (the game loads what comes before)");
+    if (!whole)
+        return inspect::fail(file, contents.problem + " (the game loads what comes before)");
     return 0;
 }

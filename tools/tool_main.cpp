@@ -14,8 +14,10 @@ struct CommandGroup {
 };
 
 const CommandGroup kGroups[] = {
-    {"build", runBuildCommand, "build CONTENT_DIR OUT_DIR      compile a content tree into game data"},
-    {"script", runScriptCommand, "script compile|check FILE...   compile or check stage scripts"},
+    {"build", runBuildCommand,
+     "build CONTENT_DIR OUT_DIR      compile a content tree into game data"},
+    {"script", runScriptCommand,
+     "script compile|check FILE...   compile or check stage scripts (--list shows the program)"},
     {"project", runProjectCommand, "project info FILE.PRJ --json   show a project file"},
     {"image", runImageCommand, "image decode|info FILE ...      decode or describe a picture"},
     {"sprite", runSpriteCommand, "sprite info FILE.SPR --json     show a sprite set"},

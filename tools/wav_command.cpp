@@ -64,10 +64,11 @@ int runWavCommand(int argc, char** argv) {
             .endObject();
         std::printf("%s\n", w.str().c_str());
     } else {
-        std::printf("usable: %s\nformat tag: %u\nchannels: %u\nsample rate: %u\nbits per sample: %u\n"
-                    "data size: %u\n",
-                    usable ? "yes" : "no", wave.formatTag, wave.channels, wave.sampleRate,
-                    wave.bitsPerSample, wave.dataSize);
+        std::printf(
+            "usable: %s\nformat tag: %u\nchannels: %u\nsample rate: %u\nbits per sample: %u\n"
+            "data size: %u\n",
+            usable ? "yes" : "no", wave.formatTag, wave.channels, wave.sampleRate,
+            wave.bitsPerSample, wave.dataSize);
     }
     if (!usable) {
         std::fprintf(stderr, "%s:0: %s\n", path, reason ? reason : "unusable");

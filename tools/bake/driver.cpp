@@ -1,0 +1,277 @@
+#include "bake/driver.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "bake/diagnostics.h"
+#include "bake/manifest.h"
+#include "bake/maps.h"
+#include "bake/music.h"
+#include "bake/pictures.h"
+#include "bake/pixel_art.h"
+#include "bake/projects.h"
+#include "bake/sounds.h"
+#include "bake/sources.h"
+#include "bake/sprites.h"
+#include "bake/tiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Raise when a builder changes what it writes, so old outputs are rebuilt.
+constexpr int kBuilderRevision = 4;
+const char* kStateName = ".plombira-build";
+
+struct Builder {
+    const char* suffix;
+    bool (*build)(const std::string&, Outputs&);
+};
+
+const Builder kBuilders[] = {
+    {".sprite.json", buildSpriteSet},
+    {".tiles.json", buildTileSet},
+    {".tmj", buildTileMap},
+    {".grid", buildTileMap},
+    {".project.json", buildProject},
+    {".pictures.json", buildPictures},
+    {".sfx", buildSounds},
+    {".score", buildMusic},
+};
+
+uint64_t hashBytes(const std::string& bytes, uint64_t h = 1469598103934665603ull) {
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::string hex(uint64_t v) {
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", (unsigned long long)v);
+    return buf;
+}
+
+std::string fileHash(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "missing";
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return hex(hashBytes(ss.str()));
+}
+
+struct TargetState {
+    std::map<std::string, std::string> deps;     // path -> hash
+    std::map<std::string, std::string> outputs;  // path below OUT_DIR -> hash
+};
+
+std::map<std::string, TargetState> readState(const std::string& path) {
+    std::map<std::string, TargetState> state;
+    std::ifstream in(path);
+    std::string line;
+    if (!std::getline(in, line) || line != "plombira-build " + std::to_string(kBuilderRevision))
+        return state;
+    TargetState* current = nullptr;
+    while (std::getline(in, line)) {
+        size_t tab1 = line.find('\t');
+        size_t tab2 = line.find('\t', tab1 + 1);
+        if (tab1 == std::string::npos) continue;
+        std::string kind = line.substr(0, tab1);
+        std::string name =
+            line.substr(tab1 + 1, tab2 == std::string::npos ? std::string::npos : tab2 - tab1 - 1);
+        std::string hash = tab2 == std::string::npos ? "" : line.substr(tab2 + 1);
+        if (kind == "target")
+            current = &state[name];
+        else if (current && kind == "dep")
+            current->deps[name] = hash;
+        else if (current && kind == "out")
+            current->outputs[name] = hash;
+    }
+    return state;
+}
+
+bool writeState(const std::string& path, const std::map<std::string, TargetState>& state) {
+    std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        out << "plombira-build " << kBuilderRevision << "\n";
+        for (const auto& [target, s] : state) {
+            out << "target\t" << target << "\n";
+            for (const auto& [p, h] : s.deps) out << "dep\t" << p << "\t" << h << "\n";
+            for (const auto& [p, h] : s.outputs) out << "out\t" << p << "\t" << h << "\n";
+        }
+        if (!out) return false;
+    }
+    std::error_code ec;
+    fs::rename(tmp, path, ec);
+    return !ec;
+}
+
+// A target with no outputs (a score or sound list still empty) is up to date like any other:
+// its source is always among its dependencies.
+bool upToDate(const TargetState& s, const std::string& outDir) {
+    for (const auto& [p, h] : s.deps)
+        if (fileHash(p) != h) return false;
+    for (const auto& [p, h] : s.outputs)
+        if (fileHash(outDir + "/" + p) != h) return false;
+    return true;
+}
+
+bool writeOutput(const std::string& outDir, const BuildOutput& o) {
+    fs::path target = fs::path(outDir) / o.path;
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    std::string tmp = target.string() + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(o.bytes.data(), std::streamsize(o.bytes.size()));
+        if (!out) return false;
+    }
+    fs::rename(tmp, target, ec);
+    return !ec;
+}
+
+using Target = std::pair<std::string, const Builder*>;
+
+// Every source below the content directory that a builder takes, in path order.
+std::vector<Target> findTargets(const std::string& contentDir) {
+    std::vector<Target> targets;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(contentDir, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        std::string p = it->path().lexically_normal().string();
+        for (const Builder& b : kBuilders)
+            if (endsWith(p, b.suffix)) {
+                targets.emplace_back(p, &b);
+                break;
+            }
+    }
+    std::sort(targets.begin(), targets.end());
+    return targets;
+}
+
+// One run over the targets: the state it will leave, and which target writes each output.
+struct BuildRun {
+    std::string outDir;
+    BuildSummary& summary;
+    std::map<std::string, TargetState> newState;
+    std::map<std::string, std::string> producer;  // output -> target, to catch clashes
+
+    // false, reported, when another target writes `output` already.
+    bool claim(const std::string& output, const std::string& target) {
+        auto [pos, fresh] = producer.emplace(output, target);
+        if (!fresh)
+            diagnostics.error(target, 0,
+                              "writes " + output + ", which " + pos->second + " writes too");
+        return fresh;
+    }
+    void keep(const std::string& path, const TargetState& old);
+    void build(const std::string& path, const Builder& builder);
+    void settleOldOutputs(const std::vector<Target>& targets,
+                          const std::map<std::string, TargetState>& oldState);
+};
+
+// An up-to-date target keeps its state and outputs unless another target now writes them.
+void BuildRun::keep(const std::string& path, const TargetState& old) {
+    bool clash = false;
+    for (const auto& [o, h] : old.outputs)
+        if (!claim(o, path)) clash = true;
+    if (!clash) {
+        newState[path] = old;
+        ++summary.upToDate;
+    } else {
+        ++summary.failed;
+    }
+}
+
+void BuildRun::build(const std::string& path, const Builder& builder) {
+    beginDependencies();
+    addDependency(path);
+    Outputs outputs;
+    int errors = diagnostics.errorCount;
+    bool ok = builder.build(path, outputs) && diagnostics.errorCount == errors;
+    if (ok) {
+        for (const BuildOutput& o : outputs)
+            if (!claim(o.path, path)) ok = false;
+    }
+    if (!ok) {
+        if (diagnostics.errorCount == errors) diagnostics.error(path, 0, "cannot be built");
+        ++summary.failed;
+        return;
+    }
+    TargetState s;
+    for (const std::string& d : currentDependencies()) s.deps[d] = fileHash(d);
+    for (const BuildOutput& o : outputs) {
+        if (!writeOutput(outDir, o)) {
+            diagnostics.error(outDir + "/" + o.path, 0, "cannot write");
+            ++summary.failed;
+            return;
+        }
+        s.outputs[o.path] = hex(hashBytes(o.bytes));
+    }
+    newState[path] = std::move(s);
+    ++summary.built;
+}
+
+// Outputs of targets that are gone (or now write other files) are removed so the data tree
+// holds exactly what the content describes.  Failed targets keep theirs.
+void BuildRun::settleOldOutputs(const std::vector<Target>& targets,
+                                const std::map<std::string, TargetState>& oldState) {
+    std::error_code ec;
+    std::set<std::string> failedTargets;
+    for (const auto& [path, builder] : targets)
+        if (!newState.count(path)) failedTargets.insert(path);
+    for (const auto& [target, s] : oldState) {
+        if (failedTargets.count(target)) {
+            newState.emplace(target, TargetState{{}, s.outputs});  // no deps: rebuilt next time
+            for (const auto& [o, h] : s.outputs) producer.emplace(o, target);
+            continue;
+        }
+        for (const auto& [o, h] : s.outputs)
+            if (!producer.count(o) && fs::remove(fs::path(outDir) / o, ec)) ++summary.removed;
+    }
+    for (auto& [target, s] : newState)
+        if (failedTargets.count(target)) s.deps["(failed)"] = "rebuild";
+}
+
+}  // namespace
+
+int buildContent(const std::string& contentDir, const std::string& outDir, BuildSummary& summary) {
+    summary = BuildSummary();
+    std::error_code ec;
+    if (!fs::is_directory(contentDir, ec)) {
+        diagnostics.error(contentDir, 0, "not a directory");
+        return 1;
+    }
+    fs::create_directories(outDir, ec);
+    if (!fs::is_directory(outDir, ec)) {
+        diagnostics.error(outDir, 0, "cannot create the output directory");
+        return 1;
+    }
+    clearPixelArtCache();
+
+    std::vector<Target> targets = findTargets(contentDir);
+    std::string statePath = outDir + "/" + kStateName;
+    std::map<std::string, TargetState> oldState = readState(statePath);
+    BuildRun run{outDir, summary, {}, {}};
+    int errorsBefore = diagnostics.errorCount;
+    for (const auto& [path, builder] : targets) {
+        auto old = oldState.find(path);
+        if (old != oldState.end() && upToDate(old->second, outDir))
+            run.keep(path, old->second);
+        else
+            run.build(path, *builder);
+    }
+    run.settleOldOutputs(targets, oldState);
+    if (!writeState(statePath, run.newState))
+        diagnostics.error(statePath, 0, "cannot write the build state");
+    return diagnostics.errorCount == errorsBefore ? 0 : 1;
+}

@@ -1,0 +1,28 @@
+#include "bake/script_check.h"
+
+#include <memory>
+
+#include "bake/diagnostics.h"
+#include "common/encoding.h"
+#include "script/compiler.h"
+
+bool checkScript(const std::string& path, const std::string& cp949,
+                 const std::vector<int>& sourceLine) {
+    // Compile as a top-level project load would: no variables from an earlier script.
+    resetScriptProgram();
+    clearVariables();
+    auto listing = std::make_unique<CompileListing>();
+    int32_t result = compileScript(cp949.c_str(), listing.get());
+    if (result == 1 && !listing->hasError) return true;
+    const CompileListing::Error& e = listing->error;
+    int converted = e.sourceLine;  // line of the converted text; comments and blanks are gone
+    int line = converted >= 1 && size_t(converted) <= sourceLine.size()
+                   ? sourceLine[size_t(converted - 1)]
+                   : 0;
+    std::string message = e.message ? cp949ToUtf8(e.message) : "the script does not compile";
+    std::string text = e.line;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (!text.empty()) message += " (" + cp949ToUtf8(text) + ")";
+    diagnostics.error(path, line, message);
+    return false;
+}
