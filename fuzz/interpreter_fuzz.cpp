@@ -39,6 +39,8 @@ void setUpEngine() {
     options.dataRoot = root;
     platform::configure(options);
     buildTrigTables();
+    // Runaway loops still reach the budget, in a fraction of the time a full one takes.
+    passInstructionBudget = 20000;
     display.backBuffer = createImageSurface(640, 480);
 }
 

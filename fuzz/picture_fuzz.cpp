@@ -2,6 +2,7 @@
 // row buffer, in both pixel layouts.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "assets/images.h"
@@ -20,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     int32_t width = 0, height = 0;
     std::vector<uint16_t> pixels;
-    if (size >= 8 && int64_t{data[0] | data[1] << 8} * (data[4] | data[5] << 8) <= kMaxPixels)
+    int32_t claimed[2] = {0, 0};
+    if (size >= 8) std::memcpy(claimed, data, sizeof claimed);
+    if (claimed[0] > 0 && claimed[1] > 0 && int64_t{claimed[0]} * claimed[1] <= kMaxPixels)
         decodeRawPicture(bytes, width, height, pixels);
     return 0;
 }

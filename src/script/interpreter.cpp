@@ -20,6 +20,7 @@
 #include "world/objects.h"
 
 ScriptState scriptState;
+int32_t passInstructionBudget = kPassInstructionBudget;
 
 namespace {
 bool gBudgetReported = false;  // the runaway loop is named once, not on every pass
@@ -405,11 +406,11 @@ constexpr bool handlerNamedAfter(const char* handler, const char* opcodeName) {
 int32_t runScriptPass(ObjectTable& table) {
     sampleKeys();
     for (int32_t spent = 0;; ++spent) {
-        if (spent == kPassInstructionBudget) {
+        if (spent >= passInstructionBudget) {
             if (!gBudgetReported) {
                 gBudgetReported = true;
                 platform::logVerboseOnce("script pass spent " +
-                                         std::to_string(kPassInstructionBudget) +
+                                         std::to_string(passInstructionBudget) +
                                          " instructions without ending; stopped at position " +
                                          std::to_string(scriptState.pc));
             }
