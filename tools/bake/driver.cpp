@@ -265,7 +265,9 @@ int buildContent(const std::string& contentDir, const std::string& outDir, Build
     int errorsBefore = diagnostics.errorCount;
     for (const auto& [path, builder] : targets) {
         auto old = oldState.find(path);
-        if (old != oldState.end() && upToDate(old->second, outDir))
+        // A state that does not list the target's own source was not written by a build of it
+        // (the source is always among its dependencies), so it vouches for nothing.
+        if (old != oldState.end() && old->second.deps.count(path) && upToDate(old->second, outDir))
             run.keep(path, old->second);
         else
             run.build(path, *builder);
