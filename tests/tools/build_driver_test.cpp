@@ -70,6 +70,16 @@ TEST_F(BuildDriver, AStateThatDoesNotListTheTargetsOwnSourceDoesNotKeepIt) {
     EXPECT_EQ(f.output("SOUND/S.WAV").substr(0, 4), "RIFF");
 }
 
+TEST_F(BuildDriver, AStaleNameWithAZeroByteDoesNotRemoveTheOutputItStartsWith) {
+    summary();
+    std::string state = testsupport::readFile(f.out() + "/.plombira-build");
+    state += "target\tgone.sfx\nout\tSOUND/S.WAV" + std::string(3, '\0') + "\t1\n";
+    testsupport::writeFile(f.out() + "/.plombira-build", state);
+    std::filesystem::remove(f.out() + "/SOUND/S.WAV");
+    EXPECT_EQ(summary(), "build: 1 built, 2 up to date, 0 failed\n");
+    EXPECT_EQ(f.output("SOUND/S.WAV").substr(0, 4), "RIFF");
+}
+
 TEST_F(BuildDriver, OutputsOfRemovedSourcesAreRemoved) {
     summary();
     std::filesystem::remove(f.content() + "/b.pictures.json");

@@ -80,6 +80,9 @@ std::map<std::string, TargetState> readState(const std::string& path) {
         return state;
     TargetState* current = nullptr;
     while (std::getline(in, line)) {
+        // No path holds a zero byte; the system would read such a name only up to it, so a
+        // stale "SOUND/X.WAV\0..." would remove the SOUND/X.WAV just built.
+        if (line.find('\0') != std::string::npos) continue;
         size_t tab1 = line.find('\t');
         size_t tab2 = line.find('\t', tab1 + 1);
         if (tab1 == std::string::npos) continue;
