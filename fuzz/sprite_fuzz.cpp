@@ -2,6 +2,7 @@
 // frame and step of the set, must stay inside the file, the tables and the back buffer.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "assets/sprites.h"
@@ -21,19 +22,33 @@ void setUp() {
     resetView();
 }
 
+// Only the slot the input fills: clearing every set's tables would cost more than the run.
+void clearSlot(SpriteSet& set) {
+    set.loaded = 0;
+    set.setKind = 0;
+    std::memset(set.imageName, 0, sizeof set.imageName);
+    set.frameCount = 0;
+    set.dataSize = 0;
+    set.frameData.clear();
+    set.stepCount = 0;
+    set.actionCount = 0;
+    for (SpriteMask& m : set.masks) m = SpriteMask{};
+}
+
 }  // namespace
 
 // The input is split in three at two length bytes: .SPR, .ANI, .CBM.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setUp();
-    if (size < 2) return 0;
+    // Capped so that thousands of inputs run each second; larger sets only repeat frames.
+    if (size < 2 || size > 1 << 15) return 0;
     const size_t a = data[0] * 4 < size - 2 ? data[0] * 4 : size - 2;
     const size_t b = data[1] * 4 < size - 2 - a ? data[1] * 4 : size - 2 - a;
     const char* p = reinterpret_cast<const char*>(data) + 2;
     const std::string spr(p, size - 2 - a - b), ani(p + spr.size(), a), cbm(p + spr.size() + a, b);
 
-    resetSpriteSets();
     SpriteSet& set = spriteSets[kSlot];
+    clearSlot(set);
     readSpriteFile(set, spr, size & 1);
     readAnimationFile(set, ani);
     readMaskFile(set, cbm);

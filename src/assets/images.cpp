@@ -19,6 +19,10 @@ constexpr size_t kPcxDataStart = kPrefixSize + kPcxHeaderSize;
 constexpr size_t kMaxBaseName = 69;
 // A picture larger than this is a lying header, not art: refuse it instead of allocating.
 constexpr int64_t kMaxPicturePixels = int64_t{8192} * 8192;
+// Run-length data at its worst doubles the three colour planes; the palette follows.
+constexpr size_t kMaxPictureFileBytes =
+    kPcxDataStart + 2 * 3 * static_cast<size_t>(kMaxPicturePixels) + 769;
+constexpr size_t kMaxRawPictureFileBytes = 8 + 2 * static_cast<size_t>(kMaxPicturePixels);
 
 Surface* surfaceFrom(int32_t width, int32_t height, const std::vector<uint16_t>& pixels) {
     Surface* s = createImageSurface(width, height);
@@ -112,7 +116,11 @@ Surface* loadImage(const char* name, int32_t* width, int32_t* height) {
         return nullptr;
     }
     std::string path = "DATA//" + base + ".HDR", bytes;
-    if (!platform::readGameFile(path, bytes)) return nullptr;
+    if (!platform::readGameFile(path, bytes, kMaxPictureFileBytes)) return nullptr;
+    PictureHeader header;
+    if (readPictureHeader(bytes, header) &&
+        !pixelBudgetAllows(4 * static_cast<size_t>(header.width) * header.height, path))
+        return nullptr;  // the decode and its surface side by side
     DecodedPicture pic;
     if (!decodePicture(bytes, displayPixelsAre565(), pic)) {
         platform::logVerboseOnce(path + ": not a picture");
@@ -129,8 +137,13 @@ Surface* loadImage(const char* name, int32_t* width, int32_t* height) {
 Surface* loadRawImage(const char* path, int32_t* width, int32_t* height) {
     if (!path) return nullptr;
     std::string bytes;
-    if (!platform::readGameFile(path, bytes)) return nullptr;
+    if (!platform::readGameFile(path, bytes, kMaxRawPictureFileBytes)) return nullptr;
     int32_t w = 0, h = 0;
+    ByteReader size(bytes);
+    if (size.readInt32(w) && size.readInt32(h) && w > 0 && h > 0 &&
+        int64_t{w} * h <= kMaxPicturePixels &&
+        !pixelBudgetAllows(4 * static_cast<size_t>(w) * static_cast<size_t>(h), path))
+        return nullptr;
     std::vector<uint16_t> pixels;
     if (!decodeRawPicture(bytes, w, h, pixels)) {
         platform::logVerboseOnce(std::string(path) + ": not a raw picture");

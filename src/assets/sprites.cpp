@@ -115,6 +115,19 @@ void readSpriteFile(SpriteSet& set, const std::string& bytes, int is565) {
     }
 }
 
+namespace {
+// The largest files the sets' formats can need: an animation holds at most 1000 steps and 100
+// actions; frame data and masks are bounded by what no sprite set comes near.
+constexpr size_t kMaxAnimationFileBytes = 16 + 12 * size_t{kMaxSteps} + 8 * size_t{kMaxActions};
+constexpr size_t kMaxSpriteFileBytes = size_t{256} << 20;
+
+// No frame sits a million pixels from its owner; holding offsets to that keeps the drawer's
+// position plus offset inside an int for any position on or near the screen.
+int32_t saturateStepOffset(int32_t offset) {
+    return std::clamp(offset, -kMaxStepOffset, kMaxStepOffset);
+}
+}  // namespace
+
 void readAnimationFile(SpriteSet& set, const std::string& bytes) {
     ByteReader in(bytes);
     int32_t stepCount = in.int32OrZero();
@@ -129,8 +142,8 @@ void readAnimationFile(SpriteSet& set, const std::string& bytes) {
     for (; got < stepCount && in.remaining() >= 12; ++got) {
         SpriteStep& s = set.steps[got];
         s.frame = in.int32OrZero();
-        s.dx = in.int32OrZero();
-        s.dy = in.int32OrZero();
+        s.dx = saturateStepOffset(in.int32OrZero());
+        s.dy = saturateStepOffset(in.int32OrZero());
     }
     set.stepCount = got;
     if (got < stepCount) {
@@ -169,7 +182,7 @@ void readMaskFile(SpriteSet& set, const std::string& bytes) {
 int loadSpriteSet(int slot, const char* name) {
     if (slot < 0 || slot >= kSpriteSetSlots || !name) return 0;
     std::string bytes;
-    if (!platform::readGameFile(std::string("data//") + name, bytes)) return 0;
+    if (!platform::readGameFile(std::string("data//") + name, bytes, kMaxSpriteFileBytes)) return 0;
     SpriteSet& set = spriteSets[slot];
     releaseSlot(set);
     for (SpriteMask& m : set.masks) m.maskWidth = m.maskHeight = 0;
@@ -187,8 +200,10 @@ int loadSpriteSet(int slot, const char* name) {
     }
 
     const std::string base = baseName(name);
-    if (platform::readGameFile("data//" + base + ".ANI", bytes)) readAnimationFile(set, bytes);
-    if (platform::readGameFile("data//" + base + ".CBM", bytes)) readMaskFile(set, bytes);
+    if (platform::readGameFile("data//" + base + ".ANI", bytes, kMaxAnimationFileBytes))
+        readAnimationFile(set, bytes);
+    if (platform::readGameFile("data//" + base + ".CBM", bytes, kMaxSpriteFileBytes))
+        readMaskFile(set, bytes);
     return 1;
 }
 

@@ -14,6 +14,8 @@ constexpr int kSpriteSetSlots = 100;
 constexpr int kChangeSpriteSlot = 88;
 constexpr int kMaxFrames = 1000;
 constexpr int kMaxSteps = 1000;
+// Step offsets read from a file are held to this distance either way.
+constexpr int32_t kMaxStepOffset = 1 << 20;
 constexpr int kMaxActions = 100;
 
 // Kinds of sprite set.

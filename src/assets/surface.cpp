@@ -1,6 +1,8 @@
 #include "assets/surface.h"
 
+#include <algorithm>
 #include <new>
+#include <string>
 
 #include "common/colour.h"
 #include "platform/platform.h"
@@ -12,7 +14,30 @@ namespace {
 constexpr int kMaxSurfaceSide = 16384;
 constexpr int64_t kMaxSurfacePixels = int64_t{1} << 26;
 
+size_t gPixelBytes = 0;
+size_t gPixelBudget = kPixelBudgetBytes;
+
+size_t pixelBytesOf(const Surface& s) {
+    return s.pixels.size() * sizeof(uint16_t);
+}
+
 }  // namespace
+
+size_t surfacePixelBytes() {
+    return gPixelBytes;
+}
+
+void setPixelBudget(size_t bytes) {
+    gPixelBudget = bytes;
+}
+
+bool pixelBudgetAllows(size_t bytes, const std::string& what) {
+    if (bytes <= gPixelBudget && gPixelBytes <= gPixelBudget - bytes) return true;
+    platform::logVerboseOnce(what + " refused: " + std::to_string(bytes) +
+                             " bytes of pixels on top of " + std::to_string(gPixelBytes) +
+                             " in use would pass the budget of " + std::to_string(gPixelBudget));
+    return false;
+}
 
 int32_t displayPixelsAre565() {
     return platform::displayIs565() ? 1 : 0;
@@ -28,6 +53,10 @@ Surface* createImageSurface(int width, int height) {
         int64_t{width} * height > kMaxSurfacePixels) {
         return nullptr;
     }
+    const size_t pitch = static_cast<size_t>(((width * 2) + 7) & ~7);
+    if (!pixelBudgetAllows(pitch * static_cast<size_t>(height),
+                           "surface " + std::to_string(width) + "x" + std::to_string(height)))
+        return nullptr;
     Surface* s = new (std::nothrow) Surface;
     if (!s) return nullptr;
     s->width = width;
@@ -41,10 +70,12 @@ Surface* createImageSurface(int width, int height) {
         delete s;
         return nullptr;
     }
+    gPixelBytes += pixelBytesOf(*s);
     return s;
 }
 
 void releaseSurface(Surface*& surface) {
+    if (surface) gPixelBytes -= std::min(gPixelBytes, pixelBytesOf(*surface));
     delete surface;
     surface = nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // A rectangle of 16-bit pixels in the display's layout (5-6-5 or 5-5-5), optionally carrying
@@ -30,9 +31,20 @@ struct ScreenRect {
 // A colour 0x00BBGGRR (red in the low byte), or -1 for "none".
 constexpr int32_t kNoColour = -1;
 
-// A blank (black) surface, or nullptr when the size is not positive or too large to be art.
+// All surfaces together, with the pictures being decoded for them, stay within this: a few
+// small files naming one huge picture many times must not take the machine's memory.
+constexpr size_t kPixelBudgetBytes = size_t{512} << 20;
+// A blank (black) surface, or nullptr when the size is not positive, too large to be art, or
+// would pass the pixel budget (said once with --verbose).
 Surface* createImageSurface(int width, int height);
 void releaseSurface(Surface*& surface);
+// Bytes of pixels held by live surfaces.
+size_t surfacePixelBytes();
+// Whether `bytes` more (a decode on top of its surface, say) fit the budget; logs with
+// --verbose when they do not, naming `what`.
+bool pixelBudgetAllows(size_t bytes, const std::string& what);
+// The budget in force: kPixelBudgetBytes unless lowered (the tests' small worlds do).
+void setPixelBudget(size_t bytes);
 // A surface with pixels to read and write.
 inline bool validSurface(const Surface* s) {
     return s && s->width > 0 && s->height > 0 && !s->pixels.empty();

@@ -18,17 +18,20 @@ namespace {
 constexpr int32_t kMaxTileSize = 4096;
 constexpr int32_t kMaxMapSide = 65535;
 constexpr int64_t kMaxMapCells = int64_t{1} << 22;
+// A tile set is a fixed record; a map holds its size and five layers of 16-bit cells.
+constexpr size_t kMaxTileSetFileBytes = 4096 + 2 * size_t{kTileTableSize};
+constexpr size_t kMaxTileMapFileBytes = 8 + 2 * kMapLayers * static_cast<size_t>(kMaxMapCells);
 
 }  // namespace
 
-int readTileSetFile(TileSet& set, const std::string& bytes) {
+int readTileSetFile(TileSet& set, const std::string& bytes, const std::string& file) {
     ByteReader in(bytes);
     char name[sizeof set.imageName];
     in.readBytes(name, sizeof name);
     name[sizeof name - 1] = 0;
     int32_t w = in.int32OrZero(), h = in.int32OrZero();
     if (w <= 0 || h <= 0 || w > kMaxTileSize || h > kMaxTileSize) {
-        platform::logVerboseOnce("tile set: tile size " + std::to_string(w) + "x" +
+        platform::logVerboseOnce(file + ": tile size " + std::to_string(w) + "x" +
                                  std::to_string(h) + " refused");
         return 0;
     }
@@ -43,8 +46,10 @@ int readTileSetFile(TileSet& set, const std::string& bytes) {
 int loadTileSet(const char* name) {
     if (!name) return 0;
     std::string bytes;
-    if (!platform::readGameFile(std::string("data//") + name, bytes)) return 0;
-    if (!readTileSetFile(tileSet, bytes)) return 0;
+    if (!platform::readGameFile(std::string("data//") + name, bytes, kMaxTileSetFileBytes))
+        return 0;
+    if (!readTileSetFile(tileSet, bytes, platform::resolveGamePath(std::string("data//") + name)))
+        return 0;
     releaseTileSet();
     int32_t width = 0;
     tileSet.image = loadImage(tileSet.imageName, &width);
@@ -55,11 +60,11 @@ int loadTileSet(const char* name) {
     return 1;
 }
 
-int readTileMapFile(TileMap& map, const std::string& bytes) {
+int readTileMapFile(TileMap& map, const std::string& bytes, const std::string& file) {
     ByteReader in(bytes);
     int32_t w = in.int32OrZero(), h = in.int32OrZero();
     if (w < 0 || h < 0 || w > kMaxMapSide || h > kMaxMapSide || int64_t{w} * h > kMaxMapCells) {
-        platform::logVerboseOnce("tile map: size " + std::to_string(w) + "x" + std::to_string(h) +
+        platform::logVerboseOnce(file + ": size " + std::to_string(w) + "x" + std::to_string(h) +
                                  " refused");
         return 0;
     }
@@ -79,9 +84,11 @@ int readTileMapFile(TileMap& map, const std::string& bytes) {
 int loadTileMap(const char* name) {
     if (!name) return 0;
     std::string bytes;
-    if (!platform::readGameFile(std::string("data//") + name, bytes)) return 0;
+    if (!platform::readGameFile(std::string("data//") + name, bytes, kMaxTileMapFileBytes))
+        return 0;
     releaseTileMap();
-    if (!readTileMapFile(tileMap, bytes)) return 0;
+    if (!readTileMapFile(tileMap, bytes, platform::resolveGamePath(std::string("data//") + name)))
+        return 0;
     tileMap.pixelWidth = tileMap.width * tileSet.tileWidth;
     tileMap.pixelHeight = tileMap.height * tileSet.tileHeight;
     return 1;

@@ -55,6 +55,6 @@ inline uint8_t cellTerrain(uint16_t cell) {
 
 // The byte-reading parts of the loaders, shared with the inspectors and fuzzers.
 // 0 when the file is refused (tile size of 0 or less); the set is then unchanged.
-int readTileSetFile(TileSet& set, const std::string& bytes);
+int readTileSetFile(TileSet& set, const std::string& bytes, const std::string& file = "tile set");
 // 0 when the announced size is refused; short files are zero-filled.
-int readTileMapFile(TileMap& map, const std::string& bytes);
+int readTileMapFile(TileMap& map, const std::string& bytes, const std::string& file = "tile map");

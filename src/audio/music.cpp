@@ -76,7 +76,7 @@ int startMusic(const char* path, int loop) {
     }
     stopMusic();
     std::string midi;
-    if (!platform::readGameFile(path, midi)) return 0;
+    if (!platform::readGameFile(path, midi, kMaxMusicFileBytes)) return 0;
     return startMusicData(midi, loop);
 }
 

@@ -25,6 +25,8 @@ void resetMusicPlayer();
 
 // Longest music path accepted; longer ones are refused.
 constexpr size_t kMaxMusicPath = 223;
+// Largest music file read; no song comes near it.
+constexpr size_t kMaxMusicFileBytes = size_t{16} << 20;
 
 // Closes what plays, opens the piece at `path` (a game path such as "music\MUSIC01.MSD") and
 // plays it from the start.  1 playing, 0 failed (missing file, not MIDI, no synthesiser);

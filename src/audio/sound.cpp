@@ -79,7 +79,15 @@ SoundObject* createSoundObjectFromMemory(const uint8_t* bytes, size_t size, int 
 SoundObject* createSoundObject(const char* fileName, int bufferCount) {
     if (!fileName) return nullptr;
     std::string bytes;
-    if (!platform::readGameFile(fileName, bytes)) return nullptr;
+    if (!platform::readGameFile(fileName, bytes, kMaxWaveFileBytes)) return nullptr;
+    // A script may ask for more buffers than the mixer keeps; the sound still plays, with as
+    // many as it allows.
+    if (bufferCount > kMaxSoundBuffers) {
+        platform::logVerboseOnce(std::string("sound: ") + fileName + " asks for " +
+                                 std::to_string(bufferCount) + " buffers; it gets " +
+                                 std::to_string(kMaxSoundBuffers));
+        bufferCount = kMaxSoundBuffers;
+    }
     SoundObject* sound = createSoundObjectFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()),
                                                      bytes.size(), bufferCount);
     if (!sound) platform::logVerboseOnce(std::string("sound: cannot use ") + fileName);

@@ -31,6 +31,8 @@ bool wavePlayable(const WaveInfo& wave);
 
 // Longest sound accepted after conversion (about six minutes at 44.1 kHz).
 constexpr uint64_t kMaxSoundFrames = 16u * 1024u * 1024u;
+// Largest wave file read: room for that length at any rate and sample size the mixer plays.
+constexpr size_t kMaxWaveFileBytes = size_t{256} << 20;
 
 // Converts the samples to interleaved signed 16-bit stereo at `sampleRate`.  false when the
 // wave is not playable, has no whole frame, or would be longer than kMaxSoundFrames.

@@ -1,7 +1,11 @@
 // Game paths, the config directory and the once-only log lines: the same for both backends.
 #include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -90,25 +94,149 @@ std::string resolveGamePath(const std::string& gamePath) {
     return resolveGamePathBelow(options().dataRoot, gamePath);
 }
 
-FILE* openGameFile(const std::string& gamePath, const char* mode) {
-    std::string path = resolveGamePath(gamePath);
+const char* describe(FileRead result) {
+    switch (result) {
+        case FileRead::ok:
+            return "read";
+        case FileRead::missing:
+            return "missing file";
+        case FileRead::denied:
+            return "no permission to read";
+        case FileRead::notRegular:
+            return "not a regular file";
+        case FileRead::tooLarge:
+            return "file too large";
+        case FileRead::outsideRoot:
+            return "file outside the data root";
+        case FileRead::failed:
+            break;
+    }
+    return "cannot read file";
+}
+
+int openRegularFile(const std::string& path, int flags, FileRead& result) {
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; regular files ignore the flag.
+    const int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        result = errno == ENOENT || errno == ENOTDIR ? FileRead::missing
+                 : errno == EACCES || errno == EPERM ? FileRead::denied
+                                                     : FileRead::failed;
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        result = FileRead::notRegular;
+        return -1;
+    }
+    result = FileRead::ok;
+    return fd;
+}
+
+FileRead readOpenFile(int fd, size_t limit, bool cutAtLimit, std::string& contents) {
+    contents.clear();
+    struct stat st;
+    if (fstat(fd, &st) != 0) return FileRead::failed;
+    if (static_cast<uint64_t>(st.st_size) > limit && !cutAtLimit) return FileRead::tooLarge;
+    // The size is a hint only: the file may grow or shrink while it is read, and no more than
+    // `limit` bytes are ever taken.
+    contents.reserve(std::min<uint64_t>(static_cast<uint64_t>(st.st_size), limit));
+    char buffer[65536];
+    while (contents.size() < limit) {
+        const size_t want = std::min(sizeof buffer, limit - contents.size());
+        const ssize_t n = read(fd, buffer, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return FileRead::failed;
+        if (n == 0) return FileRead::ok;
+        contents.append(buffer, static_cast<size_t>(n));
+    }
+    if (cutAtLimit) return FileRead::ok;
+    char probe;
+    return read(fd, &probe, 1) == 0 ? FileRead::ok : FileRead::tooLarge;
+}
+
+FileRead readRegularFile(const std::string& path, size_t limit, std::string& contents,
+                         bool cutAtLimit) {
+    FileRead result;
+    const int fd = openRegularFile(path, O_RDONLY, result);
+    if (fd < 0) return result;
+    result = readOpenFile(fd, limit, cutAtLimit, contents);
+    close(fd);
+    return result;
+}
+
+namespace {
+
+// The real path of the file `fd` refers to, as the kernel opened it; falls back to resolving
+// `path` again where /proc is not mounted.
+std::string openedPath(int fd, const std::string& path) {
+    char link[PATH_MAX + 1];
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = readlink(proc.c_str(), link, PATH_MAX);
+    if (n > 0) return std::string(link, static_cast<size_t>(n));
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) return "";
+    std::string out(real);
+    std::free(real);
+    return out;
+}
+
+bool isBeneath(const std::string& path, const std::string& root) {
+    char* real = realpath(root.empty() ? "." : root.c_str(), nullptr);
+    if (!real) return false;
+    std::string base(real);
+    std::free(real);
+    if (base != "/") base += "/";
+    return path.size() > base.size() && path.compare(0, base.size(), base) == 0;
+}
+
+// Opens a game file read-only: refused paths, files that are not regular, and files whose
+// links lead out of the data root are not opened.  Each refusal is logged once.
+int openGameFd(const std::string& gamePath, FileRead& result) {
+    const std::string path = resolveGamePath(gamePath);
     if (path.empty()) {
         logVerboseOnce("refused game path \"" + gamePath + "\"");
-        return nullptr;
+        result = FileRead::outsideRoot;
+        return -1;
     }
-    FILE* f = std::fopen(path.c_str(), mode);
-    if (!f) logVerboseOnce("missing file " + path + " (asked for \"" + gamePath + "\")");
+    const int fd = openRegularFile(path, O_RDONLY, result);
+    if (fd >= 0 && !isBeneath(openedPath(fd, path), options().dataRoot)) {
+        close(fd);
+        result = FileRead::outsideRoot;
+    }
+    if (result != FileRead::ok) {
+        logVerboseOnce(std::string(describe(result)) + " " + path + " (asked for \"" + gamePath +
+                       "\")");
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+FILE* openGameFile(const std::string& gamePath) {
+    FileRead result;
+    const int fd = openGameFd(gamePath, result);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "rb");
+    if (!f) close(fd);
     return f;
 }
 
-bool readGameFile(const std::string& gamePath, std::string& contents) {
-    FILE* f = openGameFile(gamePath, "rb");
-    if (!f) return false;
+bool readGameFile(const std::string& gamePath, std::string& contents, size_t limit) {
     contents.clear();
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) contents.append(buffer, n);
-    std::fclose(f);
+    FileRead result;
+    const int fd = openGameFd(gamePath, result);
+    if (fd < 0) return false;
+    result = readOpenFile(fd, limit, false, contents);
+    close(fd);
+    if (result != FileRead::ok) {
+        logVerboseOnce(std::string(describe(result)) + " " + resolveGamePath(gamePath) +
+                       (result == FileRead::tooLarge ? " (over " + std::to_string(limit) + " bytes)"
+                                                     : std::string()));
+        contents.clear();
+        return false;
+    }
     return true;
 }
 

@@ -236,10 +236,22 @@ void messageBox(const char* textCp949, const char* captionCp949);
 // case-preserved path below the root so callers can still report it.
 std::string resolveGamePath(const std::string& gamePath);
 std::string resolveGamePathBelow(const std::string& root, const std::string& gamePath);
-// fopen of a resolved game path; nullptr when refused or missing.  Logs once with --verbose.
-FILE* openGameFile(const std::string& gamePath, const char* mode = "rb");
-// Reads a whole game file; false when refused or missing.
-bool readGameFile(const std::string& gamePath, std::string& contents);
+// Why a file was or was not read; describe() gives the words for a log line.
+enum class FileRead { ok, missing, denied, notRegular, tooLarge, outsideRoot, failed };
+const char* describe(FileRead result);
+// Reads a regular file of at most `limit` bytes (FIFOs, devices and folders are refused, never
+// waited on).  A larger file is refused, or with `cutAtLimit` read as its first `limit` bytes.
+FileRead readRegularFile(const std::string& path, size_t limit, std::string& contents,
+                         bool cutAtLimit = false);
+// The same for a file already opened by openRegularFile (which adds O_NONBLOCK to `flags`).
+int openRegularFile(const std::string& path, int flags, FileRead& result);
+FileRead readOpenFile(int fd, size_t limit, bool cutAtLimit, std::string& contents);
+// A resolved game path opened for reading; nullptr when refused, missing, not a regular file
+// or reached through a link that leaves the data root.  Logs once with --verbose.
+FILE* openGameFile(const std::string& gamePath);
+// Reads a whole game file of at most `limit` bytes (the largest its format can be); false when
+// it cannot be opened as openGameFile would, or is larger.
+bool readGameFile(const std::string& gamePath, std::string& contents, size_t limit);
 // The user config directory (created when missing).
 std::string configDirectory();
 // Replaces `path` with `bytes` so that it never holds a part of them: they go to a temporary

@@ -20,8 +20,14 @@
 #include "world/objects.h"
 
 ScriptState scriptState;
+int32_t passInstructionBudget = kPassInstructionBudget;
+
+namespace {
+bool gBudgetReported = false;  // the runaway loop is named once, not on every pass
+}  // namespace
 
 void resetScriptState() {
+    gBudgetReported = false;
     resetScriptControl();
     scriptState.~ScriptState();
     new (&scriptState) ScriptState{};
@@ -399,7 +405,17 @@ constexpr bool handlerNamedAfter(const char* handler, const char* opcodeName) {
 
 int32_t runScriptPass(ObjectTable& table) {
     sampleKeys();
-    for (;;) {
+    for (int32_t spent = 0;; ++spent) {
+        if (spent >= passInstructionBudget) {
+            if (!gBudgetReported) {
+                gBudgetReported = true;
+                platform::logVerboseOnce("script pass spent " +
+                                         std::to_string(passInstructionBudget) +
+                                         " instructions without ending; stopped at position " +
+                                         std::to_string(scriptState.pc));
+            }
+            break;
+        }
         const int32_t pc = scriptState.pc;
         if (pc < 0 || pc >= scriptProgram.codeLength || pc >= kCodeSize) break;
         const int32_t opcode = scriptProgram.code[pc];

@@ -55,7 +55,15 @@ struct ScriptState {
 extern ScriptState scriptState;
 void resetScriptState();
 
-// One pass: samples the keys, executes until a command ends the pass or the program ends,
+// No real pass comes near this many instructions; a loop without a command that ends the
+// pass would otherwise keep the window from ever being served again.
+constexpr int32_t kPassInstructionBudget = 1'000'000;
+// The budget in force: kPassInstructionBudget, lowered only where many scripts run in a row
+// (the fuzzer), since a runaway loop of file loads spends seconds on a full budget.
+extern int32_t passInstructionBudget;
+
+// One pass: samples the keys, executes until a command ends the pass, the program ends or the
+// pass has spent kPassInstructionBudget instructions (the next pass resumes where it stopped),
 // then clamps the camera into the map.  Always returns 1.
 int32_t runScriptPass(ObjectTable& table);
 

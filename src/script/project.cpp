@@ -242,7 +242,7 @@ int loadProject(const char* fileName) {
     releaseSpriteSets();
 
     std::string bytes;
-    const bool opened = platform::readGameFile(path, bytes);
+    const bool opened = platform::readGameFile(path, bytes, kMaxProjectFileBytes);
     if (opened) {
         ProjectFileContents contents;
         if (!parseProjectFile(bytes, contents))

@@ -14,6 +14,9 @@ constexpr int kProjectNameField = 14;  // every name field of the file, zero inc
 constexpr int kMaxProjectSpriteSets = 100;
 constexpr int kMaxProjectObjects = 1000;
 constexpr int kScriptCapacity = 510000;  // the script text must stay below this
+// Above the largest project the format can hold (header, 100 sprite sets, 1000 records and the
+// script text).
+constexpr size_t kMaxProjectFileBytes = size_t{4} << 20;
 constexpr int kObjectRecordBytes = 248;
 static_assert(sizeof(ObjectRecord) == kObjectRecordBytes);
 constexpr int kProjectStackCapacity = 10;

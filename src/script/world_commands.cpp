@@ -249,7 +249,10 @@ int32_t commandReadInfo(ObjectTable& table) {
     return kPassContinues;
 }
 
-// One patrol step between the record's range ends; it rests 50 executions at each end.
+// One patrol step between the record's range ends; it rests 50 executions at each end. The
+// leftward step is its own test after the rightward one, not an else: the execution that turns
+// the object at the right end already steps it back, while the turn at the left end waits for
+// the next execution to step right.
 int32_t commandPatrol(ObjectTable& table) {
     const int32_t index = readValue();
     readValue();  // read, and without effect
@@ -267,7 +270,8 @@ int32_t commandPatrol(ObjectTable& table) {
         } else if (isFollowedInAutoMode(index)) {
             camera.x = cameraFor(r->x, scriptState.followOffsetX);
         }
-    } else {
+    }
+    if (r->facing == 0) {
         r->x -= step;
         if (r->rangeLeft >= r->x) {
             r->x = r->rangeLeft;

@@ -150,4 +150,39 @@ TEST(LoadImage, SlotIsReplacedAndReleasedTogether) {
     for (Surface* s : imageSlots.slots) EXPECT_EQ(s, nullptr);
 }
 
+TEST(LoadImage, AllPicturesTogetherStayWithinThePixelBudget) {
+    fixtures::DataRoot root;
+    platform::Options options = platform::options();
+    options.verbose = true;
+    platform::configure(options);
+    // 100 x 100: a 20,000-byte surface and as many decoded bytes beside it while it loads.
+    root.write("DATA/BIG.HDR", hdrFile(100, 100, 100, ""));
+    root.write("DATA/RAW.IMG", std::string("\x64\0\0\0\x64\0\0\0", 8));
+    const size_t before = surfacePixelBytes();
+    setPixelBudget(before + 64 * 1024);
+    testing::internal::CaptureStderr();
+    Surface* first = loadImage("BIG.HDR");
+    Surface* second = loadImage("BIG.HDR");
+    Surface* third = loadImage("BIG.HDR");  // 40,000 in use: 40,000 more would pass
+    Surface* raw = loadRawImage("DATA//RAW.IMG");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(first, nullptr);
+    EXPECT_NE(second, nullptr);
+    EXPECT_EQ(third, nullptr);
+    EXPECT_EQ(raw, nullptr);
+    EXPECT_EQ(surfacePixelBytes(), before + 2 * 20000);
+    EXPECT_NE(log.find("BIG.HDR refused"), std::string::npos) << log;
+    EXPECT_NE(log.find("RAW.IMG refused"), std::string::npos) << log;
+    // Released pictures give their share back.
+    releaseSurface(first);
+    releaseSurface(second);
+    EXPECT_EQ(surfacePixelBytes(), before);
+    third = loadImage("BIG.HDR");
+    EXPECT_NE(third, nullptr);
+    releaseSurface(third);
+    setPixelBudget(kPixelBudgetBytes);
+    options.verbose = false;
+    platform::configure(options);
+}
+
 }  // namespace

@@ -150,6 +150,15 @@ TEST_F(SpriteSetTest, CountsAboveTheTablesAreRefused) {
     EXPECT_EQ(set.actionCount, 0);
 }
 
+TEST_F(SpriteSetTest, StepOffsetsFarOutsideAnyMapAreSaturatedAtLoad) {
+    readAnimationFile(set, aniFile({{0, INT32_MAX, INT32_MIN}, {0, -kMaxStepOffset, 5}}, {}));
+    ASSERT_EQ(set.stepCount, 2);
+    EXPECT_EQ(set.steps[0].dx, kMaxStepOffset);
+    EXPECT_EQ(set.steps[0].dy, -kMaxStepOffset);
+    EXPECT_EQ(set.steps[1].dx, -kMaxStepOffset);
+    EXPECT_EQ(set.steps[1].dy, 5);
+}
+
 TEST_F(SpriteSetTest, FrameOffsetsAndDataSizeAreCheckedAgainstTheData) {
     std::string data = rleFrame({{{0, {1}}}});
     std::string spr = sprFile(1, "", {{{}, 1, 1}, {{}, 1, 1}, {{}, 1, 1}}, data,

@@ -123,6 +123,27 @@ TEST_F(TileTest, ZeroTileSizeRefusesTheSetAndShortFilesZeroFill) {
     EXPECT_EQ(readTileSetFile(tileSet, shortFile.substr(0, 107)), 0);
 }
 
+TEST_F(TileTest, RefusedTileSetsAndMapsAreNamedInTheLog) {
+    platform::Options options = platform::options();
+    options.verbose = true;
+    platform::configure(options);
+    root.write("data/Zero.til", tileSetFile("x.bmp", 0, 16));
+    std::string map;
+    put32(map, 70000);
+    put32(map, 1);
+    root.write("data/Wide.map", map);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(loadTileSet("ZERO.TIL"), 0);
+    EXPECT_EQ(loadTileMap("WIDE.MAP"), 0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(root.path() + "/data/Zero.til: tile size 0x16 refused"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find(root.path() + "/data/Wide.map: size 70000x1 refused"), std::string::npos)
+        << log;
+    options.verbose = false;
+    platform::configure(options);
+}
+
 TEST_F(TileTest, EveryTruncationLoadsWhatTheFileHolds) {
     std::string map;
     put32(map, 3);

@@ -214,6 +214,19 @@ TEST_F(Sound, CreateSoundObjectReadsAGamePath) {
     EXPECT_EQ(createSoundObject("SOUND//bad.wsw", 2), nullptr);
     EXPECT_EQ(createSoundObject("SOUND//missing.wsw", 2), nullptr);
     EXPECT_EQ(createSoundObject(nullptr, 2), nullptr);
+
+    // More buffers than the mixer keeps give the largest count it allows, and say so.
+    options.verbose = true;
+    platform::configure(options);
+    testing::internal::CaptureStderr();
+    SoundObject* many = createSoundObject("SOUND\\JMP.WSW", kMaxSoundBuffers + 44);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(many, nullptr);
+    made.push_back(many);
+    EXPECT_EQ(many->bufferCount, kMaxSoundBuffers);
+    EXPECT_EQ(many->buffers.size(), size_t(kMaxSoundBuffers));
+    EXPECT_NE(log.find("SOUND\\JMP.WSW asks for 300 buffers; it gets 256"), std::string::npos)
+        << log;
     platform::configure(saved);
 }
 

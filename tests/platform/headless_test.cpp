@@ -152,6 +152,9 @@ TEST_F(Headless, BadInputLinesAreReportedWithTheirLine) {
     std::string error;
     EXPECT_FALSE(platform::headless::loadInputScript("/nonexistent/keys.txt", error));
     EXPECT_EQ(error, "/nonexistent/keys.txt:0: cannot read the input file");
+    // A device or a FIFO is refused at once instead of being read until it ends.
+    EXPECT_FALSE(platform::headless::loadInputScript("/dev/zero", error));
+    EXPECT_EQ(error, "/dev/zero:0: cannot read the input file (not a regular file)");
 }
 
 }  // namespace

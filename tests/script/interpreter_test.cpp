@@ -82,6 +82,25 @@ TEST_F(InterpreterTest, GotoLoopRunsOneRoundPerPassAndRepeatLoopsWithinThePass) 
     EXPECT_EQ(var("n"), 5);
 }
 
+TEST_F(InterpreterTest, ALoopThatNeverEndsItsPassIsCutAtTheBudgetAndResumesNextPass) {
+    platform::Options options;
+    options.headless = true;
+    options.verbose = true;
+    platform::configure(options);
+    load("변수n\r\n@top\r\n덧셈(n,1)\r\n반복top\r\n");
+    testing::internal::CaptureStderr();
+    pass();
+    const int32_t first = var("n");
+    // Each round is two instructions of three and two ints; the cut may fall between them.
+    EXPECT_GE(first, kPassInstructionBudget / 2 - 1);
+    EXPECT_LE(first, kPassInstructionBudget / 2 + 1);
+    pass();
+    EXPECT_NEAR(var("n"), 2 * first, 1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("without ending; stopped at position"), std::string::npos) << log;
+    EXPECT_EQ(log.find("position"), log.rfind("position")) << "named once: " << log;
+}
+
 // ---- speech, selection and delay -------------------------------------------------------------
 
 TEST_F(InterpreterTest, SpeechWaitsForEnterOrSpaceAndRestoresTheMode) {

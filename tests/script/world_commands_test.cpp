@@ -79,22 +79,37 @@ TEST_F(WorldCommandsTest, AScrollStepOfZeroOrLessArrivesAtOnce) {
     }
 }
 
-TEST_F(WorldCommandsTest, PatrolRestsFiftyExecutionsAtTheEndThenTurnsAndWalksBack) {
+TEST_F(WorldCommandsTest, PatrolRestsFiftyExecutionsAtTheRightEndAndStepsBackAsItTurns) {
     RecordBytes r = at(99);
     r.setInt(rec::rangeLeft, 20).setInt(rec::rangeRight, 100).setInt(rec::facing, 1);
-    scene("@top\n자동이동(0, 0, 2)\n가기 top\n", {r});
+    scene("자동모드\n따라가기(0, 10, 0)\n@top\n자동이동(0, 0, 2)\n가기 top\n", {r});
     passes(1);
     EXPECT_EQ(objects.records[0].x, 100.0);
     EXPECT_EQ(objects.records[0].counter, 1);
     passes(48);
     EXPECT_EQ(objects.records[0].facing, 1);
     EXPECT_EQ(objects.records[0].counter, 49);
-    passes(1);
-    EXPECT_EQ(objects.records[0].x, 100.0);
-    EXPECT_EQ(objects.records[0].facing, 0);
-    EXPECT_EQ(objects.records[0].counter, 0);
+    // The fiftieth execution at the end turns the object and takes the first step back,
+    // moving the followed camera with it.
     passes(1);
     EXPECT_EQ(objects.records[0].x, 98.0);
+    EXPECT_EQ(objects.records[0].facing, 0);
+    EXPECT_EQ(objects.records[0].counter, 0);
+    EXPECT_EQ(camera.x, 88);
+    passes(1);
+    EXPECT_EQ(objects.records[0].x, 96.0);
+}
+
+TEST_F(WorldCommandsTest, PatrolTurnsAtTheLeftEndAndStepsRightOnlyOnTheNextExecution) {
+    RecordBytes r = at(21);
+    r.setInt(rec::rangeLeft, 20).setInt(rec::rangeRight, 100).setInt(rec::facing, 0);
+    scene("@top\n자동이동(0, 0, 2)\n가기 top\n", {r});
+    passes(50);
+    EXPECT_EQ(objects.records[0].x, 20.0);
+    EXPECT_EQ(objects.records[0].facing, 1);
+    EXPECT_EQ(objects.records[0].counter, 0);
+    passes(1);
+    EXPECT_EQ(objects.records[0].x, 22.0);
 }
 
 TEST_F(WorldCommandsTest, PatrolOfTheFollowedObjectMovesTheCameraInAutomaticMode) {

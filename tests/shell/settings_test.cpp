@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -118,6 +119,49 @@ TEST_F(SettingsTest, AWriteProtectedFileIsNotReplaced) {
     writeSettings();
     EXPECT_EQ(testsupport::readFile(cfg()), "6");
     EXPECT_FALSE(testsupport::fileExists(cfg() + ".tmp"));
+}
+
+TEST_F(SettingsTest, OnlyARegularFileIsReadAndOnlyItsStart) {
+    std::filesystem::create_symlink("/dev/zero", cfg());
+    progress.bestStage = 99;
+    readSettings();  // read to its end, the device never ends
+    EXPECT_EQ(progress.bestStage, 1);
+    std::remove(cfg().c_str());
+
+    ASSERT_EQ(mkfifo(cfg().c_str(), 0600), 0);
+    progress.bestStage = 99;
+    readSettings();  // no writer will ever come: the read must not wait for one
+    EXPECT_EQ(progress.bestStage, 1);
+    std::remove(cfg().c_str());
+
+    testsupport::writeFile(cfg(), "4" + std::string(1 << 20, ' '));
+    readSettings();
+    EXPECT_EQ(progress.bestStage, 4);
+}
+
+TEST_F(SettingsTest, ASymlinkedFileKeepsItsLinkAndTheTargetGetsTheStage) {
+    const std::string target = dir.path() + "/elsewhere/real.cfg";
+    testsupport::writeFile(target, "2");
+    std::filesystem::create_symlink(target, cfg());
+    progress.bestStage = 5;
+    writeSettings();
+    EXPECT_TRUE(std::filesystem::is_symlink(cfg()));
+    EXPECT_EQ(testsupport::readFile(target), "5");
+    EXPECT_FALSE(testsupport::fileExists(cfg() + ".tmp"));
+    EXPECT_FALSE(testsupport::fileExists(target + ".tmp"));
+    readSettings();
+    EXPECT_EQ(progress.bestStage, 5);
+}
+
+TEST_F(SettingsTest, AFolderThatTakesNoNewFilesStillGetsTheFileRewrittenInPlace) {
+    if (geteuid() == 0) GTEST_SKIP() << "root creates files in read-only folders";
+    testsupport::writeFile(cfg(), "3");
+    const std::string folder = dir.path() + "/vemto";
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    progress.bestStage = 6;
+    writeSettings();
+    chmod(folder.c_str(), 0755);
+    EXPECT_EQ(testsupport::readFile(cfg()), "6");
 }
 
 TEST_F(SettingsTest, AMissingDirectoryIsNotAnError) {

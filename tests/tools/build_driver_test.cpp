@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "tools/content_fixture.h"
 
@@ -51,6 +52,32 @@ TEST_F(BuildDriver, ASourceThatWritesNothingIsUpToDateToo) {
     f.write("later.sfx", "# the sounds of the next stage go here\n");
     EXPECT_EQ(summary(), "build: 4 built, 0 up to date, 0 failed\n");
     EXPECT_EQ(summary(), "build: 0 built, 4 up to date, 0 failed\n");
+}
+
+TEST_F(BuildDriver, AStateThatDoesNotListTheTargetsOwnSourceDoesNotKeepIt) {
+    summary();
+    // The target's lines without its dependencies and outputs, as a damaged file may hold.
+    std::string kept, line;
+    std::istringstream state(testsupport::readFile(f.out() + "/.plombira-build"));
+    bool inSounds = false;
+    while (std::getline(state, line)) {
+        if (line.rfind("target\t", 0) == 0) inSounds = line.find("s.sfx") != std::string::npos;
+        if (!inSounds || line.rfind("target\t", 0) == 0) kept += line + "\n";
+    }
+    testsupport::writeFile(f.out() + "/.plombira-build", kept);
+    std::filesystem::remove(f.out() + "/SOUND/S.WAV");
+    EXPECT_EQ(summary(), "build: 1 built, 2 up to date, 0 failed\n");
+    EXPECT_EQ(f.output("SOUND/S.WAV").substr(0, 4), "RIFF");
+}
+
+TEST_F(BuildDriver, AStaleNameWithAZeroByteDoesNotRemoveTheOutputItStartsWith) {
+    summary();
+    std::string state = testsupport::readFile(f.out() + "/.plombira-build");
+    state += "target\tgone.sfx\nout\tSOUND/S.WAV" + std::string(3, '\0') + "\t1\n";
+    testsupport::writeFile(f.out() + "/.plombira-build", state);
+    std::filesystem::remove(f.out() + "/SOUND/S.WAV");
+    EXPECT_EQ(summary(), "build: 1 built, 2 up to date, 0 failed\n");
+    EXPECT_EQ(f.output("SOUND/S.WAV").substr(0, 4), "RIFF");
 }
 
 TEST_F(BuildDriver, OutputsOfRemovedSourcesAreRemoved) {

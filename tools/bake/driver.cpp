@@ -114,6 +114,12 @@ std::map<std::string, TargetState> readState(const std::string& path, const std:
     };
     while (std::getline(in, line)) {
         ++number;
+        // No path holds a zero byte; the system would read such a name only up to it, so a
+        // stale "SOUND/X.WAV\0..." would remove the SOUND/X.WAV just built.
+        if (line.find('\0') != std::string::npos) {
+            diagnostics.warning(path, number, "a state line holds a zero byte; it is dropped");
+            continue;
+        }
         size_t tab1 = line.find('\t');
         if (tab1 == std::string::npos) return unreadable("not a state line");
         size_t tab2 = line.find('\t', tab1 + 1);
@@ -306,7 +312,9 @@ int buildContent(const std::string& contentDir, const std::string& outDir, Build
     int errorsBefore = diagnostics.errorCount;
     for (const auto& [path, builder] : targets) {
         auto old = oldState.find(path);
-        if (old != oldState.end() && upToDate(old->second, outDir))
+        // A state that does not list the target's own source was not written by a build of it
+        // (the source is always among its dependencies), so it vouches for nothing.
+        if (old != oldState.end() && old->second.deps.count(path) && upToDate(old->second, outDir))
             run.keep(path, old->second);
         else
             run.build(path, *builder);

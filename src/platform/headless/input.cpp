@@ -2,7 +2,6 @@
 // the virtual clock reaches their time.
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -12,6 +11,9 @@
 namespace platform::headless {
 
 namespace {
+
+// An input file names one key event a line; no test run needs a fraction of this.
+constexpr size_t kMaxInputFileBytes = size_t{16} << 20;
 
 struct KeyName {
     const char* name;
@@ -120,14 +122,14 @@ bool parseInputScript(const std::string& name, const std::string& text, std::str
 }
 
 bool loadInputScript(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    const FileRead result = readRegularFile(path, kMaxInputFileBytes, text);
+    if (result != FileRead::ok) {
         error = path + ":0: cannot read the input file";
+        if (result != FileRead::missing) error += std::string(" (") + describe(result) + ")";
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseInputScript(path, text.str(), error);
+    return parseInputScript(path, text, error);
 }
 
 void pumpEvents() {
