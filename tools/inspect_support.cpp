@@ -1,5 +1,6 @@
 #include "inspect_support.h"
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -39,6 +40,21 @@ std::string siblingFile(const std::string& path, const std::string& name) {
     std::string resolved = platform::resolveGamePathBelow(dir, name);
     std::ifstream probe(resolved, std::ios::binary);
     return probe ? resolved : "";
+}
+
+bool infoArguments(int argc, char** argv, const char*& path, bool& json) {
+    if (argc < 3 || std::strcmp(argv[1], "info")) return false;
+    path = nullptr;
+    json = false;
+    for (int i = 2; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--json"))
+            json = true;
+        else if (!path)
+            path = argv[i];
+        else
+            return false;
+    }
+    return path != nullptr;
 }
 
 }  // namespace inspect

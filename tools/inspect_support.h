@@ -16,5 +16,7 @@ int usage(const char* text);
 std::string siblingFile(const std::string& path, const std::string& name);
 // The file name of `path` without its directory.
 std::string fileName(const std::string& path);
+// Reads `info FILE [--json]` (the words after the command's name); false on anything else.
+bool infoArguments(int argc, char** argv, const char*& path, bool& json);
 
 }  // namespace inspect

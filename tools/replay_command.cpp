@@ -8,6 +8,7 @@
 
 #include "commands.h"
 #include "common/json.h"
+#include "inspect_support.h"
 #include "platform/tape.h"
 
 namespace {
@@ -113,18 +114,9 @@ Summary summarise(const platform::Tape& tape) {
 }  // namespace
 
 int runReplayCommand(int argc, char** argv) {
-    if (argc < 3 || std::strcmp(argv[1], "info")) return usage();
     const char* path = nullptr;
     bool json = false;
-    for (int i = 2; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--json"))
-            json = true;
-        else if (!path)
-            path = argv[i];
-        else
-            return usage();
-    }
-    if (!path) return usage();
+    if (!inspect::infoArguments(argc, argv, path, json)) return usage();
 
     platform::Tape tape;
     std::string error;

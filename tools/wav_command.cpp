@@ -10,6 +10,7 @@
 #include "audio/wave.h"
 #include "commands.h"
 #include "common/json.h"
+#include "inspect_support.h"
 
 namespace {
 
@@ -55,18 +56,9 @@ const char* refusal(const WaveInfo& wave) {
 }  // namespace
 
 int runWavCommand(int argc, char** argv) {
-    if (argc < 3 || std::strcmp(argv[1], "info")) return usage();
     const char* path = nullptr;
     bool json = false;
-    for (int i = 2; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--json"))
-            json = true;
-        else if (!path)
-            path = argv[i];
-        else
-            return usage();
-    }
-    if (!path) return usage();
+    if (!inspect::infoArguments(argc, argv, path, json)) return usage();
 
     std::ifstream in(path, std::ios::binary);
     if (!in) {
