@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/midi_check.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -190,7 +191,12 @@ void closeSynth(Synth* s) {
 int synthStart(Synth* s, const std::string& midi) {
     if (!s) return 0;
     synthStop(s);
-    if (midi.size() < 14 || std::memcmp(midi.data(), "MThd", 4)) return 0;
+    // The player is handed only whole files: a damaged one can keep it parsing forever.
+    long ticks = 0;
+    if (const std::string fault = midiFault(midi, ticks); !fault.empty()) {
+        logVerboseOnce("music: " + fault);
+        return 0;
+    }
     s->player = new_fluid_player(s->synth);
     if (!s->player) return 0;
     if (fluid_player_add_mem(s->player, midi.data(), midi.size()) != FLUID_OK ||

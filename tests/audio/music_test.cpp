@@ -131,8 +131,11 @@ TEST_F(Music, FailuresLeaveSilenceAndTheLoopFlag) {
     EXPECT_EQ(musicPlayer.state, MusicIdle);  // the old piece was closed first
     EXPECT_EQ(musicPlayer.loopMusic, 1);
     EXPECT_EQ(startMusicData("MThd", 0), 0);
-    // A MIDI header whose track is missing or cut short cannot be opened either.
-    for (const std::string& broken : {piece.substr(0, 14), piece.substr(0, 26)}) {
+    // A MIDI header whose track is missing or cut short cannot be opened either, nor one that
+    // promises fifteen tracks and holds none (the synthesiser's player never finished reading it).
+    const std::string noTracks =
+        std::string("MThd\0\0\0\6\0\1\0\x0f\x01\x21", 14) + std::string(64, '\xff');
+    for (const std::string& broken : {piece.substr(0, 14), piece.substr(0, 26), noTracks}) {
         EXPECT_EQ(startMusicData(broken, 0), 0) << broken.size();
         EXPECT_EQ(musicPlayer.state, MusicIdle);
         EXPECT_EQ(musicPlayer.loopMusic, 1);

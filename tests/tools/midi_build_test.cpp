@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "bake/midi_check.h"
 #include "content_fixture.h"
+#include "platform/midi_check.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "bake/binary.h"
 #include "bake/diagnostics.h"
-#include "bake/midi_check.h"
 #include "bake/sources.h"
+#include "platform/midi_check.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-// A Standard MIDI File checked event by event before it goes into the data as it is: the
-// synthesiser's player drops a piece it cannot read without a word, so the build refuses it.
+// A Standard MIDI File checked event by event.  The synthesiser's player drops a piece it cannot
+// read without a word, and some damaged files make it spin, so the game plays only what passes
+// this check and the content build refuses the rest at their name.
 #pragma once
 
 #include <string>

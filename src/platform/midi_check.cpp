@@ -1,4 +1,4 @@
-#include "bake/midi_check.h"
+#include "platform/midi_check.h"
 
 #include <cstdint>
 
