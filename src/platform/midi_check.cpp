@@ -23,7 +23,7 @@ bool varLength(const std::string& b, size_t& at, size_t end, uint32_t& v) {
 }
 
 // The track's events from `at` to `end`; the fault, or empty.
-std::string trackFault(const std::string& b, size_t at, size_t end, long& ticks) {
+std::string trackFault(const std::string& b, size_t at, size_t end, long& ticks, long& messages) {
     uint8_t status = 0;
     long tick = 0;
     bool ended = false;
@@ -52,6 +52,7 @@ std::string trackFault(const std::string& b, size_t at, size_t end, long& ticks)
             if (!varLength(b, at, end, length) || length > end - at)
                 return "a system exclusive message runs past the track";
             at += length;
+            ++messages;
         } else if (c >= 0xF0) {
             return "a system message that has no place in a file";
         } else {
@@ -60,6 +61,7 @@ std::string trackFault(const std::string& b, size_t at, size_t end, long& ticks)
             for (size_t i = 0; i < data; ++i)
                 if (uint8_t(b[at + i]) & 0x80) return "a channel message is cut short";
             at += data;
+            ++messages;
         }
     }
     if (!ended) return "the track has no end-of-track event";
@@ -69,8 +71,10 @@ std::string trackFault(const std::string& b, size_t at, size_t end, long& ticks)
 
 }  // namespace
 
-std::string midiFault(const std::string& b, long& ticks) {
+std::string midiFault(const std::string& b, long& ticks, long* messages) {
     ticks = 0;
+    long counted = 0;
+    if (messages) *messages = 0;
     if (b.size() < 14 || b.compare(0, 4, "MThd") != 0) return "not a MIDI file (no MThd header)";
     const uint32_t headerSize = be(b, 4, 4);
     if (headerSize < 6 || headerSize > b.size() - 8) return "the MThd header is cut short";
@@ -91,7 +95,7 @@ std::string midiFault(const std::string& b, long& ticks) {
             break;
         }
         if (isTrack) {
-            std::string fault = trackFault(b, at, at + size, ticks);
+            std::string fault = trackFault(b, at, at + size, ticks, counted);
             if (!fault.empty()) return "track " + std::to_string(found + 1) + ": " + fault;
             ++found;
         }
@@ -100,5 +104,6 @@ std::string midiFault(const std::string& b, long& ticks) {
     if (found < tracks)
         return "the header announces " + std::to_string(tracks) + " tracks but the file holds " +
                std::to_string(found);
+    if (messages) *messages = counted;
     return "";
 }

@@ -92,48 +92,6 @@ void addToMix(const float* buf, int32_t* mix, int frames) {
     }
 }
 
-uint32_t bigEndian(const std::string& b, size_t at, int n) {
-    uint32_t v = 0;
-    for (int i = 0; i < n; ++i) v = (v << 8) | uint8_t(b[at + size_t(i)]);
-    return v;
-}
-
-// Every track the header announces is there and holds only meta events up to its end.
-bool isEmptyPiece(const std::string& b) {
-    if (b.size() < 14 || bigEndian(b, 4, 4) < 6 || bigEndian(b, 4, 4) > b.size() - 8) return false;
-    const uint32_t tracks = bigEndian(b, 10, 2);
-    size_t at = 8 + bigEndian(b, 4, 4);
-    uint32_t found = 0;
-    while (found < tracks && at + 8 <= b.size()) {
-        const uint32_t size = bigEndian(b, at + 4, 4);
-        const bool track = b.compare(at, 4, "MTrk") == 0;
-        at += 8;
-        if (size > b.size() - at) return false;
-        if (track) {
-            size_t p = at;
-            const size_t end = at + size;
-            bool ended = false;
-            while (p < end && !ended) {
-                while (p < end && (uint8_t(b[p]) & 0x80)) ++p;  // the delta time
-                if (p + 3 > end || uint8_t(b[p + 1]) != 0xFF) return false;
-                const uint8_t type = uint8_t(b[p + 2]);
-                p += 3;
-                uint32_t length = 0;
-                while (p < end && (uint8_t(b[p]) & 0x80)) length = (length << 7) | (b[p++] & 0x7F);
-                if (p >= end) return false;
-                length = (length << 7) | uint8_t(b[p++]);
-                if (length > end - p) return false;
-                p += length;
-                ended = type == 0x2F;
-            }
-            if (!ended) return false;
-            ++found;
-        }
-        at += size;
-    }
-    return found == tracks && tracks > 0;
-}
-
 }  // namespace
 
 std::string findSoundfont() {
@@ -192,8 +150,8 @@ int synthStart(Synth* s, const std::string& midi) {
     if (!s) return 0;
     synthStop(s);
     // The player is handed only whole files: a damaged one can keep it parsing forever.
-    long ticks = 0;
-    if (const std::string fault = midiFault(midi, ticks); !fault.empty()) {
+    long ticks = 0, messages = 0;
+    if (const std::string fault = midiFault(midi, ticks, &messages); !fault.empty()) {
         logVerboseOnce("music: " + fault);
         return 0;
     }
@@ -218,9 +176,8 @@ int synthStart(Synth* s, const std::string& midi) {
     // reports. A whole file whose tracks hold nothing but meta events is a valid empty piece:
     // it plays as silence, without a player, so it never ends and is never replayed.
     if (fluid_player_get_total_ticks(s->player) <= 0) {
-        const bool empty = isEmptyPiece(midi);
         synthStop(s);
-        if (!empty) return 0;
+        if (messages != 0) return 0;
     }
     s->ended = false;
     return 1;
