@@ -12,6 +12,7 @@
 #include "script/keys.h"
 #include "script/project_fixture.h"
 #include "shell/driver.h"
+#include "shell/driver_fixture.h"
 #include "shell/overlay.h"
 #include "shell/settings.h"
 #include "shell/window.h"
@@ -22,41 +23,14 @@ namespace {
 
 using namespace testsupport;
 
-class PauseTest : public ProjectTest {
+class PauseTest : public DriverTest {
   protected:
     void SetUp() override {
-        ProjectTest::SetUp();
-        platform::Options options = platform::options();
-        options.configDir = config_.path();
-        platform::configure(options);
-        reset();
-        ASSERT_TRUE(platform::createWindow("PLOMBIRA GAME", 640, 480));
-        ASSERT_TRUE(openDisplay(640, 480, 16));
-        buildTables();
-        readSettings();
+        DriverTest::SetUp();
         // A stage at the house rate that idles, with the player standing in it.
-        RecordBytes player = placedRecord(1, 0, 100.0, 100.0);
-        player.setDouble(rec::energy, 100.0);
-        writeScene("STAGE02.PRJ", "초당프레임(60)\n@idle\n가기idle\n", {player});
-    }
-    void TearDown() override {
-        releaseEverything();
-        reset();
-        ProjectTest::TearDown();
-    }
-    static void reset() {
-        platform::clearMessages();
-        platform::headless::reset();
-        resetEngineState();
-        platform::resetBindings();
-    }
-    void keys(const std::string& text) {
-        std::string error;
-        ASSERT_TRUE(platform::headless::parseInputScript("keys", text, error)) << error;
+        writeStage("STAGE02.PRJ", 60, 100.0);
     }
     static uint64_t nowMs() { return platform::headless::now() / 1000; }
-
-    TempDir config_;
 };
 
 TEST_F(PauseTest, NoPassRunsWhilePausedAndTheClockDoesNotCatchUpAfter) {
@@ -97,7 +71,7 @@ TEST_F(PauseTest, POrALostFocusPausesAndEscapeWhilePausedLeavesTheStage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        reset();
+        resetDriverSide();
         keys(std::string(c.keys) + "2000 ESCAPE down\n");
         startRun();
         startStage();
