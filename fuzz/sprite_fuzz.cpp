@@ -2,7 +2,6 @@
 // frame and step of the set, must stay inside the file, the tables and the back buffer.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "assets/sprites.h"
@@ -22,19 +21,6 @@ void setUp() {
     resetView();
 }
 
-// Only the slot the input fills: clearing every set's tables would cost more than the run.
-void clearSlot(SpriteSet& set) {
-    set.loaded = 0;
-    set.setKind = 0;
-    std::memset(set.imageName, 0, sizeof set.imageName);
-    set.frameCount = 0;
-    set.dataSize = 0;
-    set.frameData.clear();
-    set.stepCount = 0;
-    set.actionCount = 0;
-    for (SpriteMask& m : set.masks) m = SpriteMask{};
-}
-
 }  // namespace
 
 // The input is split in three at two length bytes: .SPR, .ANI, .CBM.
@@ -48,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string spr(p, size - 2 - a - b), ani(p + spr.size(), a), cbm(p + spr.size() + a, b);
 
     SpriteSet& set = spriteSets[kSlot];
-    clearSlot(set);
+    resetSpriteSet(kSlot);
     readSpriteFile(set, spr, size & 1);
     readAnimationFile(set, ani);
     readMaskFile(set, cbm);

@@ -216,24 +216,28 @@ void releaseSpriteSets() {
 }
 
 void resetSpriteSets() {
-    for (SpriteSet& set : spriteSets) {
-        releaseSlot(set);
-        // Assigning a fresh SpriteSet would put 70 KB on the stack; clear field by field.
-        set.loaded = 0;
-        set.setKind = kSetKindImage;
-        std::memset(set.imageName, 0, sizeof set.imageName);
-        set.frameCount = 0;
-        std::fill(std::begin(set.frameRects), std::end(set.frameRects), ScreenRect{});
-        std::fill(std::begin(set.frameWidths), std::end(set.frameWidths), 0);
-        std::fill(std::begin(set.frameHeights), std::end(set.frameHeights), 0);
-        set.dataSize = 0;
-        std::fill(std::begin(set.frameOffsets), std::end(set.frameOffsets), 0);
-        set.stepCount = 0;
-        std::fill(std::begin(set.steps), std::end(set.steps), SpriteStep{});
-        set.actionCount = 0;
-        std::fill(std::begin(set.actions), std::end(set.actions), SpriteAction{});
-        for (SpriteMask& m : set.masks) m.maskWidth = m.maskHeight = 0;
-    }
+    for (int slot = 0; slot < kSpriteSetSlots; ++slot) resetSpriteSet(slot);
+}
+
+void resetSpriteSet(int slot) {
+    if (slot < 0 || slot >= kSpriteSetSlots) return;
+    SpriteSet& set = spriteSets[slot];
+    releaseSlot(set);
+    // Assigning a fresh SpriteSet would put 70 KB on the stack; clear field by field.
+    set.loaded = 0;
+    set.setKind = kSetKindImage;
+    std::memset(set.imageName, 0, sizeof set.imageName);
+    set.frameCount = 0;
+    std::fill(std::begin(set.frameRects), std::end(set.frameRects), ScreenRect{});
+    std::fill(std::begin(set.frameWidths), std::end(set.frameWidths), 0);
+    std::fill(std::begin(set.frameHeights), std::end(set.frameHeights), 0);
+    set.dataSize = 0;
+    std::fill(std::begin(set.frameOffsets), std::end(set.frameOffsets), 0);
+    set.stepCount = 0;
+    std::fill(std::begin(set.steps), std::end(set.steps), SpriteStep{});
+    set.actionCount = 0;
+    std::fill(std::begin(set.actions), std::end(set.actions), SpriteAction{});
+    for (SpriteMask& m : set.masks) m.maskWidth = m.maskHeight = 0;
 }
 
 const SpriteStep* spriteStep(const SpriteSet& set, int action, int step) {

@@ -69,6 +69,8 @@ int loadSpriteSet(int slot, const char* name);
 void releaseSpriteSets();
 // Program-start state of every slot (unloaded, empty masks, zero tables).
 void resetSpriteSets();
+// One slot back to its program-start value (what resetSpriteSets does to every slot).
+void resetSpriteSet(int slot);
 
 // The parts of loadSpriteSet that read bytes, shared with the inspectors and fuzzers.  They
 // never read past `bytes` and refuse counts above the tables.  `is565` = 0 converts

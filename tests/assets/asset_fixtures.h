@@ -175,18 +175,4 @@ inline BackBuffer::~BackBuffer() {
     display.lockedPixels = nullptr;
 }
 
-inline void clearSlot(int slot) {
-    SpriteSet& set = spriteSets[slot];
-    if (set.image) releaseSurface(set.image);
-    set.loaded = 0;
-    set.setKind = 0;
-    std::memset(set.imageName, 0, sizeof set.imageName);
-    set.frameCount = 0;
-    set.dataSize = 0;
-    set.frameData.clear();
-    set.stepCount = 0;
-    set.actionCount = 0;
-    for (SpriteMask& m : set.masks) m = SpriteMask{};
-}
-
 }  // namespace fixtures

@@ -13,10 +13,10 @@ namespace {
 
 class SpriteSetTest : public ::testing::Test {
   protected:
-    void SetUp() override { fixtures::clearSlot(kSlot); }
+    void SetUp() override { resetSpriteSet(kSlot); }
     void TearDown() override {
         releaseSpriteSets();
-        fixtures::clearSlot(kSlot);
+        resetSpriteSet(kSlot);
     }
     static constexpr int kSlot = 7;
     SpriteSet& set = spriteSets[kSlot];

@@ -19,7 +19,7 @@ uint16_t sourcePixel(int c, int r) {
 class SpriteDrawTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        fixtures::clearSlot(kSlot);
+        resetSpriteSet(kSlot);
         SpriteSet& set = spriteSets[kSlot];
         set.loaded = 1;
         set.image = createImageSurface(32, 32);
@@ -30,7 +30,7 @@ class SpriteDrawTest : public ::testing::Test {
         set.frameRects[0] = {0, 0, 32, 32};
         set.frameWidths[0] = set.frameHeights[0] = 32;
     }
-    void TearDown() override { fixtures::clearSlot(kSlot); }
+    void TearDown() override { resetSpriteSet(kSlot); }
     fixtures::BackBuffer back{kBackground};
 };
 
@@ -106,7 +106,7 @@ TEST_F(SpriteDrawTest, DrawSpriteLooksUpTheStepOfTheAction) {
 class RunLengthDrawTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        fixtures::clearSlot(kSlot);
+        resetSpriteSet(kSlot);
         // 3 rows, width 6: row 0 has pixels at columns 0-1 and 4; row 1 is empty; row 2 has
         // column 5.
         frame = fixtures::rleFrame({{{0, {0xA0, 0xA1}}, {4, {0xA4}}}, {}, {{10, {0xC5}}}});
@@ -120,7 +120,7 @@ class RunLengthDrawTest : public ::testing::Test {
         set.dataSize = static_cast<int32_t>(frame.size());
         set.frameOffsets[0] = 0;
     }
-    void TearDown() override { fixtures::clearSlot(kSlot); }
+    void TearDown() override { resetSpriteSet(kSlot); }
     int kind = kSetKindRunLength;
     std::string frame;
     fixtures::BackBuffer back{kBackground};

@@ -23,7 +23,7 @@ constexpr int kFillFrame = 13;    // energy bar fill
 class HudTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        fixtures::clearSlot(kTextSpriteSlot);
+        resetSpriteSet(kTextSpriteSlot);
         SpriteSet& set = spriteSets[kTextSpriteSlot];
         set.loaded = 1;
         set.image = createImageSurface(512, 8);
@@ -55,7 +55,7 @@ class HudTest : public ::testing::Test {
         progress = GameProgress{};
     }
     void TearDown() override {
-        fixtures::clearSlot(kTextSpriteSlot);
+        resetSpriteSet(kTextSpriteSlot);
         progress = GameProgress{};
     }
     // Colour of screen row y from column x0 on, as a run-length string "colour*count ...".
