@@ -81,6 +81,37 @@ bool parseNumber(const std::string& text, long low, long high, long& out) {
     return true;
 }
 
+// The options that take a text which may not be empty: "--data needs a directory" when it is.
+struct TextOption {
+    const char* name;
+    std::string* (*field)(CommandLine&);
+    const char* needs;
+    bool CommandLine::*given;  // set when the option is given, or nullptr
+};
+
+const TextOption kTextOptions[] = {
+    {"--data", [](CommandLine& c) { return &c.platform.dataRoot; }, "a directory",
+     &CommandLine::dataGiven},
+    {"--input", [](CommandLine& c) { return &c.platform.inputFile; }, "a file", nullptr},
+    {"--config-dir", [](CommandLine& c) { return &c.platform.configDir; }, "a directory",
+     &CommandLine::configDirGiven},
+    {"--soundfont", [](CommandLine& c) { return &c.platform.soundfont; }, "a file", nullptr},
+    {"--screenshot", [](CommandLine& c) { return &c.screenshot; }, "a file name", nullptr},
+    {"--state-json", [](CommandLine& c) { return &c.stateJson; }, "a file name", nullptr},
+    {"--record", [](CommandLine& c) { return &c.record; }, "a file name", nullptr},
+    {"--replay", [](CommandLine& c) { return &c.replay; }, "a tape file", nullptr},
+    {"--watch", [](CommandLine& c) { return &c.watch; }, "a content directory", nullptr},
+    {"--project", [](CommandLine& c) { return &c.driver.project; }, "a project file name", nullptr},
+    {"--frame-log", [](CommandLine& c) { return &c.platform.frameLog; }, "a file", nullptr},
+};
+
+const TextOption* textOption(const std::string& name) {
+    for (const TextOption& o : kTextOptions) {
+        if (name == o.name) return &o;
+    }
+    return nullptr;
+}
+
 // Returns -1 to go on, else the exit code.
 int parseCommandLine(int argc, char** argv, CommandLine& cl) {
     for (int i = 1; i < argc; ++i) {
@@ -103,7 +134,12 @@ int parseCommandLine(int argc, char** argv, CommandLine& cl) {
         auto noValue = [&]() { return !hasValue; };
         std::string text;
 
-        if (arg == "--help" || arg == "-h") {
+        if (const TextOption* o = textOption(arg)) {
+            std::string& field = *o->field(cl);
+            if (!takeValue(field) || field.empty())
+                return badUsage(std::string(o->name) + " needs " + o->needs);
+            if (o->given) cl.*(o->given) = true;
+        } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
         } else if (arg == "--version") {
@@ -119,40 +155,8 @@ int parseCommandLine(int argc, char** argv, CommandLine& cl) {
             cl.platform.headless = true;
         } else if (arg == "--verbose" && noValue()) {
             cl.platform.verbose = true;
-        } else if (arg == "--data") {
-            if (!takeValue(cl.platform.dataRoot) || cl.platform.dataRoot.empty())
-                return badUsage("--data needs a directory");
-            cl.dataGiven = true;
-        } else if (arg == "--input") {
-            if (!takeValue(cl.platform.inputFile) || cl.platform.inputFile.empty())
-                return badUsage("--input needs a file");
-        } else if (arg == "--config-dir") {
-            if (!takeValue(cl.platform.configDir) || cl.platform.configDir.empty())
-                return badUsage("--config-dir needs a directory");
-            cl.configDirGiven = true;
-        } else if (arg == "--soundfont") {
-            if (!takeValue(cl.platform.soundfont) || cl.platform.soundfont.empty())
-                return badUsage("--soundfont needs a file");
-        } else if (arg == "--screenshot") {
-            if (!takeValue(cl.screenshot) || cl.screenshot.empty())
-                return badUsage("--screenshot needs a file name");
-        } else if (arg == "--state-json") {
-            if (!takeValue(cl.stateJson) || cl.stateJson.empty())
-                return badUsage("--state-json needs a file name");
-        } else if (arg == "--record") {
-            if (!takeValue(cl.record) || cl.record.empty())
-                return badUsage("--record needs a file name");
-        } else if (arg == "--replay") {
-            if (!takeValue(cl.replay) || cl.replay.empty())
-                return badUsage("--replay needs a tape file");
-        } else if (arg == "--watch") {
-            if (!takeValue(cl.watch) || cl.watch.empty())
-                return badUsage("--watch needs a content directory");
         } else if (arg == "--replay-anyway" && noValue()) {
             cl.replayAnyway = true;
-        } else if (arg == "--project") {
-            if (!takeValue(cl.driver.project) || cl.driver.project.empty())
-                return badUsage("--project needs a project file name");
         } else if (arg == "--scale") {
             long n = 0;
             if (!takeValue(text) || !parseNumber(text, 1, 8, n))
@@ -175,9 +179,6 @@ int parseCommandLine(int argc, char** argv, CommandLine& cl) {
             cl.platform.renderer = text == "gpu"        ? Renderer::Gpu
                                    : text == "software" ? Renderer::Software
                                                         : Renderer::Auto;
-        } else if (arg == "--frame-log") {
-            if (!takeValue(cl.platform.frameLog) || cl.platform.frameLog.empty())
-                return badUsage("--frame-log needs a file");
         } else if (arg == "--continue-answer") {
             // Answers the continue screen (0 continue, 1 give up) for the player: for tests.
             long n = 0;

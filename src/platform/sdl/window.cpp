@@ -243,11 +243,11 @@ void noteFrameShown() {
 
 }  // namespace
 
-int createWindow(const char* title, int width, int height) {
-    DisplayState& display = sdlState.display;
-    if (display.window) return 1;
-    display.frameWidth = width;
-    display.frameHeight = height;
+namespace {
+
+// SDL's video (and, when it can, the pads) on a display a player can see; false after saying
+// why not.
+bool startVideo() {
     // The class the desktop files the window under (task bars, window rules), where it lets
     // us name it.
     setenv("SDL_VIDEO_X11_WMCLASS", "PLOMBIRA", 0);
@@ -268,11 +268,11 @@ int createWindow(const char* title, int width, int height) {
     if (!(wanted && *wanted) && !(x11 && *x11) && !(wayland && *wayland)) {
         SDL_SetError("DISPLAY and WAYLAND_DISPLAY are unset");
         reportNoDisplay("no desktop");
-        return 0;
+        return false;
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         reportNoDisplay("video");
-        return 0;
+        return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && (!SDL_strcasecmp(driver, "offscreen") || !SDL_strcasecmp(driver, "dummy")) &&
@@ -280,10 +280,51 @@ int createWindow(const char* title, int width, int height) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_SetError("no X11 or Wayland display could be reached");
         reportNoDisplay("video");
-        return 0;
+        return false;
     }
     // A pad is welcome but not needed.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) loadControllerMappings();
+    return true;
+}
+
+// The way frames reach the window, chosen by cost (see choosePresentPath); false after
+// closing the window again when no way is left.
+bool openPresenter(DisplayState& display, const Options& opts) {
+    PresentChoice choice = choosePresentPath(opts.renderer, hasGpuDevice(), nullptr);
+    if (choice.path != PresentPath::Software) {
+        display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!display.renderer)
+            display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_SOFTWARE);
+        if (!display.renderer) {
+            reportNoDisplay("renderer");
+            SDL_DestroyWindow(display.window);
+            display.window = nullptr;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
+        if (choice.path == PresentPath::Probe) {
+            RendererFacts facts = describeRenderer(display.renderer);
+            choice = choosePresentPath(opts.renderer, true, &facts);
+            if (choice.path == PresentPath::Software) {
+                SDL_DestroyRenderer(display.renderer);
+                display.renderer = nullptr;
+            }
+        }
+    }
+    display.softwarePresent = choice.path == PresentPath::Software;
+    logVerboseOnce(std::string("renderer: ") + (display.softwarePresent ? "software" : "gpu") +
+                   " (" + choice.reason + ")");
+    return true;
+}
+
+}  // namespace
+
+int createWindow(const char* title, int width, int height) {
+    DisplayState& display = sdlState.display;
+    if (display.window) return 1;
+    display.frameWidth = width;
+    display.frameHeight = height;
+    if (!startVideo()) return 0;
 
     const Options& opts = options();
     int scale = opts.scale < 1 ? 1 : opts.scale;
@@ -300,30 +341,7 @@ int createWindow(const char* title, int width, int height) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return 0;
     }
-    PresentChoice choice = choosePresentPath(opts.renderer, hasGpuDevice(), nullptr);
-    if (choice.path != PresentPath::Software) {
-        display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_PRESENTVSYNC);
-        if (!display.renderer)
-            display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_SOFTWARE);
-        if (!display.renderer) {
-            reportNoDisplay("renderer");
-            SDL_DestroyWindow(display.window);
-            display.window = nullptr;
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            return 0;
-        }
-        if (choice.path == PresentPath::Probe) {
-            RendererFacts facts = describeRenderer(display.renderer);
-            choice = choosePresentPath(opts.renderer, true, &facts);
-            if (choice.path == PresentPath::Software) {
-                SDL_DestroyRenderer(display.renderer);
-                display.renderer = nullptr;
-            }
-        }
-    }
-    display.softwarePresent = choice.path == PresentPath::Software;
-    logVerboseOnce(std::string("renderer: ") + (display.softwarePresent ? "software" : "gpu") +
-                   " (" + choice.reason + ")");
+    if (!openPresenter(display, opts)) return 0;
     display.vsync = true;
     if (!opts.frameLog.empty() && !sdlState.frameLog) {
         sdlState.frameLog = std::fopen(opts.frameLog.c_str(), "w");
