@@ -30,6 +30,9 @@ bool convert(const char* to, const char* from, const std::string& in, std::strin
             // EILSEQ or EINVAL (a truncated sequence at the end): skip one byte.
             clean = false;
             out += replacement;
+            // The code-page-949 converter may report a bad sequence after it has taken the
+            // last bytes; there is then nothing left to skip.
+            if (srcLeft == 0) break;
             ++src;
             --srcLeft;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);

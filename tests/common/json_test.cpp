@@ -30,4 +30,12 @@ TEST(Encoding, BadBytesAreReplacedNotDropped) {
     EXPECT_EQ(cp949ToUtf8("a\xFF"
                           "b"),
               "a?b");
+    // A bad pair at the very end is taken whole by the converter before it reports it: the
+    // conversion must end there, not skip a byte past the input.
+    const std::string tail("\x30\x3D\xA2\x2D\x00\xB0\x00\x00\x60\x02\xA2\xE8", 12);
+    const std::string utf8 = cp949ToUtf8(tail);
+    EXPECT_EQ(utf8.substr(0, 2), "0=");
+    EXPECT_EQ(utf8.back(), '?');
+    std::string back;
+    EXPECT_TRUE(utf8ToCp949(utf8, back));
 }
