@@ -33,7 +33,7 @@ class StagesA : public ::testing::Test {
         built_ = run({testsupport::toolBinary(), "build", content, dir_->file("data")});
 
         fs::copy(content, dir_->file("moved"), fs::copy_options::recursive);
-        for (auto [stage, x] : {std::pair{"stage05", 960}, {"stage06", 1440}, {"stage04", 1300}}) {
+        for (auto [stage, x] : {std::pair{"stage05", 960}, {"stage06", 5440}, {"stage04", 3092}}) {
             const std::string grid = dir_->file(std::string("moved/maps/") + stage + ".grid");
             writeFile(grid,
                       std::regex_replace(readFile(grid), std::regex("\nobject kind=1 x=[0-9]+ "),
@@ -167,13 +167,13 @@ TEST_F(StagesA, EachStagesObstacleCarriesTheCourierThrough) {
          1160, 511, 0, 0},
         // Jump onto the strong spring, steer over the cliff's edge, take the power-up on top.
         {"STAGE06.PRJ",
-         "4000 RIGHT down\n4000 CONTROL down\n4100 CONTROL up\n4300 RIGHT up\n4500 RIGHT down\n"
-         "5200 RIGHT up\n",
-         340, 1540, 16 * 18 - 1, 1, 0},
+         "0 RIGHT down\n500 CONTROL down\n600 CONTROL up\n800 RIGHT up\n1100 RIGHT down\n"
+         "2400 RIGHT up\n",
+         200, 5900, 16 * 18 - 1, 1, 0},
         // Walk onto the lift at the bottom, ride it up, step onto the high ground; on the way
         // the script creates the hedgehogs, which would leave at once if placed by the map.
         {"STAGE04.PRJ", "3250 RIGHT down\n3600 RIGHT up\n5150 RIGHT down\n5600 RIGHT up\n", 360,
-         1410, 16 * 21 - 1, 0, 55},
+         3202, 16 * 21 - 1, 0, 55},
     };
     for (const Route& r : routes) {
         SCOPED_TRACE(r.project);
