@@ -165,11 +165,10 @@ TEST_F(StagesA, EachStagesObstacleCarriesTheCourierThrough) {
         // Step onto the slab at the chasm's near end, ride it over, step off at the far end.
         {"STAGE05.PRJ", "2550 RIGHT down\n2750 RIGHT up\n3950 RIGHT down\n4400 RIGHT up\n", 300,
          1160, 511, 0, 0},
-        // Jump onto the strong spring, steer over the cliff's edge, take the power-up on top.
-        {"STAGE06.PRJ",
-         "0 RIGHT down\n500 CONTROL down\n600 CONTROL up\n800 RIGHT up\n1100 RIGHT down\n"
-         "2400 RIGHT up\n",
-         200, 5900, 16 * 18 - 1, 1, 0},
+        // Run up against the cliff, jump onto the strong spring at its foot, steer over the
+        // cliff's edge, take the power-up on top.
+        {"STAGE06.PRJ", "0 RIGHT down\n1200 CONTROL down\n1400 CONTROL up\n2800 RIGHT up\n", 200,
+         5900, 16 * 18 - 1, 1, 0},
         // Walk onto the lift at the bottom, ride it up, step onto the high ground; on the way
         // the script creates the hedgehogs, which would leave at once if placed by the map.
         {"STAGE04.PRJ", "3250 RIGHT down\n3600 RIGHT up\n5150 RIGHT down\n5600 RIGHT up\n", 360,
