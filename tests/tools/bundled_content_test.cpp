@@ -3,6 +3,7 @@
 // the fixed sounds and the stage music.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -109,6 +110,47 @@ TEST_F(BundledContent, TextAndAuraSetsFollowTheirLayouts) {
 
     auto aura = sprites("CHANGE");
     for (int a = 0; a < 3; ++a) EXPECT_GE(steps(*aura, a), 1) << "CHANGE.SPR action " << a;
+}
+
+// The captions, banners and menus are drawn from one font; TEXT.SPR action 9 holds it as the
+// text drawer reads a character (step = code - '0', 'A' at 17).  Read from the built sheet
+// as the engine reads a frame, every letter must differ from every other in enough of its
+// letter pixels to be told apart at a glance: once M, N, W and H shared all but one or two
+// of their 5 x 7 cells, and "MEADOW" read "HEADOW".
+TEST_F(BundledContent, EveryLetterOfTheFontCanBeToldFromEveryOther) {
+    auto text = sprites("TEXT");
+    ASSERT_GE(steps(*text, 9), 43) << "action 9 runs from '0' to 'Z'";
+    DecodedPicture sheet;
+    ASSERT_EQ(decodePicture(data("DATA/TEXT.HDR"), 1, sheet), 1);
+    const int sheetWidth = sheet.header.width;
+    const uint16_t white = 0xFFFF;  // the letters' body; the outline and the key are not ink
+    struct Glyph {
+        char letter;
+        std::set<std::pair<int, int>> ink;
+    };
+    std::vector<Glyph> glyphs;
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        const SpriteStep& step = text->steps[text->actions[9].first + (c - '0')];
+        const ScreenRect& r = text->frameRects[step.frame];
+        Glyph g{c, {}};
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (sheet.pixels[size_t(y) * size_t(sheetWidth) + size_t(x)] == white)
+                    g.ink.insert({x - r.left, y - r.top});
+        EXPECT_GE(g.ink.size(), 20u) << c << " has hardly any ink";
+        glyphs.push_back(std::move(g));
+    }
+    // Frames sit at their top-left corner, so letters are compared as they stand on a line.
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        for (size_t j = i + 1; j < glyphs.size(); ++j) {
+            const Glyph &a = glyphs[i], &b = glyphs[j];
+            size_t differing = 0;
+            for (const auto& p : a.ink) differing += b.ink.count(p) == 0;
+            for (const auto& p : b.ink) differing += a.ink.count(p) == 0;
+            const size_t smaller = std::min(a.ink.size(), b.ink.size());
+            EXPECT_GE(differing * 10, smaller) << a.letter << " and " << b.letter << " differ in "
+                                               << differing << " of " << smaller << " pixels";
+        }
 }
 
 TEST_F(BundledContent, FixedSoundsAreUsableWaves) {
