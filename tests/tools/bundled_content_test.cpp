@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -12,6 +13,7 @@
 #include "assets/images.h"
 #include "assets/sprites.h"
 #include "audio/wave.h"
+#include "platform/synth.h"
 #include "script/project.h"
 #include "support/support.h"
 
@@ -162,6 +164,45 @@ TEST_F(BundledContent, FixedSoundsAreUsableWaves) {
         EXPECT_TRUE(parseWave(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), w))
             << name;
         EXPECT_TRUE(wavePlayable(w)) << name;
+    }
+}
+
+// The levels content/README.md sets: every piece, rendered for 30 s as the game plays it,
+// within 3 dB RMS of every other; the fixed and menu sounds between -20 and -16 dB RMS over
+// their sounding part, a few dB above the music (-21) rather than the 10 dB they once were.
+TEST_F(BundledContent, MusicAndEffectsKeepTheirLevels) {
+    if (platform::findSoundfont().empty()) GTEST_SKIP() << "no soundfont on this machine";
+    std::vector<std::string> args = {testsupport::toolBinary(), "music", "loudness", "--json"};
+    for (const char* piece :
+         {"MUSIC01", "MUSIC02", "MUSIC03", "MUSIC04", "MUSIC05", "MUSIC07", "MUSIC09"})
+        args.push_back(dir->file(std::string("data/music/") + piece + ".MSD"));
+    const char* sounds[] = {"mirk.wsw", "foot.WSW", "JMP.WSW",   "at01.WSW",  "at02.WSW",
+                            "eats.WSW", "kill.WSW", "bobom.WSW", "trans.WSW", "b-trans.WSW",
+                            "MOVE.wsw", "MOVE.WAV", "CLICK.wsw", "CLICK.WAV"};
+    for (const char* sound : sounds) args.push_back(dir->file(std::string("data/SOUND/") + sound));
+    const testsupport::RunResult r = testsupport::run(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // {"file":"...","kind":"music"|"sound","seconds":S,"rmsDb":D} in the order given
+    std::vector<std::pair<std::string, double>> levels;
+    for (size_t at = r.out.find("\"kind\":\""); at != std::string::npos;
+         at = r.out.find("\"kind\":\"", at + 1)) {
+        const std::string kind = r.out.substr(at + 8, 5);
+        const size_t db = r.out.find("\"rmsDb\":", at);
+        ASSERT_NE(db, std::string::npos);
+        levels.emplace_back(kind, std::strtod(r.out.c_str() + db + 8, nullptr));
+    }
+    ASSERT_EQ(levels.size(), args.size() - 4);
+    double low = 0, high = -200;
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(levels[i].first, "music");
+        low = std::min(low, levels[i].second);
+        high = std::max(high, levels[i].second);
+    }
+    EXPECT_LE(high - low, 3.0) << r.out;
+    for (size_t i = 7; i < levels.size(); ++i) {
+        EXPECT_EQ(levels[i].first, "sound");
+        EXPECT_GE(levels[i].second, -20.0) << sounds[i - 7];
+        EXPECT_LE(levels[i].second, -16.0) << sounds[i - 7];
     }
 }
 
