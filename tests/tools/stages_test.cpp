@@ -66,6 +66,22 @@ TEST_F(StageBuild, TileSetCarriesClassesTransparencyAndSheet) {
     EXPECT_EQ(sheet.pixels[12 * 32 + 16], 0x07E0);
 }
 
+// The engine gives every class a meaning (the ones it names, and "like empty, but a step is
+// always taken" for the rest), so the build stores whatever byte the author gives.
+TEST_F(StageBuild, TileSetTakesEveryTerrainClassAByteHolds) {
+    f.write("tiles/c.tiles.json", R"({"file": "C.TIL", "image": "CSHEET.BMP",
+      "tiles": [{"terrain": 6, "picture": "../art/t.pix:clear"},
+                {"terrain": 11, "picture": "../art/t.pix:clear"},
+                {"terrain": 255, "picture": "../art/t.pix:clear"}]})");
+    auto r = f.build();
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto set = std::make_unique<TileSet>();
+    ASSERT_EQ(readTileSetFile(*set, f.output("DATA/C.TIL")), 1);
+    EXPECT_EQ(set->terrain[0], 6);
+    EXPECT_EQ(set->terrain[1], 11);
+    EXPECT_EQ(set->terrain[2], 255);
+}
+
 TEST_F(StageBuild, TileSetFromOneSheet) {
     f.write("art/sheet.pix", "legend legend.txt\ncanvas s 40 16 r\nrect s 16 0 16 16 g\n");
     f.write("tiles/s.tiles.json",
@@ -205,6 +221,8 @@ TEST_F(StageBuild, ScriptErrorsPointAtTheSourceLine) {
     const Case cases[] = {
         {"초당프레임(60)\n# a note\n\n가기 nowhere\n", "p.script:4: ", "형식에 맞지 않습니다"},
         {"초당프레임(60)\n\n# a note\n수동모드\n걷기(1)\n", "p.script:5: ", "문법에 맞지 않는"},
+        // A scene using its caller's variable is told how to declare it.
+        {"초당프레임(60)\n덧셈(gems, 1)\n종료\n", "p.script:2: ", "declare it here too with 변수"},
     };
     for (const Case& c : cases) {
         f.write("p.script", c.script);
@@ -214,6 +232,8 @@ TEST_F(StageBuild, ScriptErrorsPointAtTheSourceLine) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(f.output("DATA/P.PRJ"), "");
     }
+    f.write("p.script", "초당프레임(60)\n변수 gems\n덧셈(gems, 1)\n종료\n");
+    EXPECT_EQ(f.build().exitCode, 0);
 }
 
 }  // namespace

@@ -23,6 +23,12 @@ bool checkScript(const std::string& path, const std::string& cp949,
     std::string text = e.line;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     if (!text.empty()) message += " (" + cp949ToUtf8(text) + ")";
+    // In the game a called scene sees its caller's variables, but each script is checked here
+    // on its own: the undeclared-variable fault is the one a scene meets, so it names the fix.
+    if (e.message == kFormatErrorMessage)
+        message +=
+            "; if the line uses a variable of the project that calls this one, declare it here "
+            "too with 변수 (see docs/scripting.md)";
     diagnostics.error(path, line, message);
     return false;
 }
