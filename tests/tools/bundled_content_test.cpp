@@ -114,6 +114,74 @@ TEST_F(BundledContent, TextAndAuraSetsFollowTheirLayouts) {
     for (int a = 0; a < 3; ++a) EXPECT_GE(steps(*aura, a), 1) << "CHANGE.SPR action " << a;
 }
 
+// The courier is drawn once: the screens and the life icon reuse the player's level-0 frames
+// (the look a run starts with), so each picture holds one of those frames pixel for pixel,
+// at the size it has in play.  A second drawing (once blue and four times the size) fails.
+TEST_F(BundledContent, TheCourierOnTheScreensAndTheLifeIconIsThePlayersOwnFrame) {
+    using Pixels = std::vector<int>;  // -1 transparent, else the 5-6-5 colour
+    struct Image {
+        int width = 0, height = 0;
+        Pixels pixels;
+        int at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    };
+    auto player = sprites("PLAYER");
+    auto frameOf = [&](int action) {
+        const int f = player->steps[player->actions[action].first].frame;
+        Image img{player->frameWidths[f], player->frameHeights[f], {}};
+        img.pixels.assign(size_t(img.width) * size_t(img.height), -1);
+        const uint8_t* p = player->frameData.data() + player->frameOffsets[f];
+        size_t at = 2;
+        for (int row = 0; row < (p[0] | p[1] << 8); ++row) {
+            int x = 0;
+            for (int k = 0, segments = p[at++]; k < segments; ++k) {
+                x += (p[at] | p[at + 1] << 8) / 2;
+                const int len = (p[at + 2] | p[at + 3] << 8) / 2;
+                at += 4;
+                for (int i = 0; i < len; ++i, at += 2, ++x)
+                    img.pixels[size_t(row) * size_t(img.width) + size_t(x)] = p[at] | p[at + 1]
+                                                                                          << 8;
+            }
+        }
+        return img;
+    };
+    auto picture = [&](const std::string& name) {
+        DecodedPicture pic;
+        EXPECT_EQ(decodePicture(data("DATA/" + name), 1, pic), 1) << name;
+        return Image{pic.header.width, pic.header.height,
+                     Pixels(pic.pixels.begin(), pic.pixels.end())};
+    };
+    // Somewhere in `big`, every opaque pixel of `small` at the same place.
+    auto holds = [](const Image& big, const Image& small) {
+        for (int y = 0; y + small.height <= big.height; ++y)
+            for (int x = 0; x + small.width <= big.width; ++x) {
+                bool all = true;
+                for (int j = 0; j < small.height && all; ++j)
+                    for (int i = 0; i < small.width && all; ++i)
+                        all = small.at(i, j) < 0 || small.at(i, j) == big.at(x + i, y + j);
+                if (all) return true;
+            }
+        return false;
+    };
+    const int walk = 28, hurt = 31, idle = 27;  // level 0
+    EXPECT_TRUE(holds(picture("TITLE.HDR"), frameOf(walk)));
+    EXPECT_TRUE(holds(picture("loading.HDR"), frameOf(walk)));
+    EXPECT_TRUE(holds(picture("CONTINUE.HDR"), frameOf(hurt)));
+    EXPECT_TRUE(holds(picture("end-grp.HDR"), frameOf(idle)));
+
+    // The life icon is a part of the idle frame, opaque where the frame is.
+    auto text = sprites("TEXT");
+    const Image sheet = picture("TEXT.HDR");
+    const ScreenRect& r = text->frameRects[text->steps[text->actions[6].first].frame];
+    Image life{r.right - r.left, r.bottom - r.top, {}};
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const int v = sheet.at(x, y);
+            life.pixels.push_back(v == 0 ? -1 : v);
+        }
+    EXPECT_GE(life.width, 20);
+    EXPECT_TRUE(holds(frameOf(idle), life));
+}
+
 // The captions, banners and menus are drawn from one font; TEXT.SPR action 9 holds it as the
 // text drawer reads a character (step = code - '0', 'A' at 17).  Read from the built sheet
 // as the engine reads a frame, every letter must differ from every other in enough of its
