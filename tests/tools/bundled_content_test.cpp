@@ -96,6 +96,52 @@ TEST_F(BundledContent, PlayerSetHasEveryActionOfEveryPowerLevel) {
     for (int a : {1, 5, 6, 7, 8, 9, 10}) EXPECT_GE(steps(*fx, a), 1) << "effects action " << a;
 }
 
+// A shot is spawned 50 pixels above the courier's feet (x, y - 50); the effects set's step
+// offsets are what make it show at his hand.  The hand is the far end of his outstretched arm
+// in the attack frame that fires (level 1, step 1): every shot step must sit there, its near
+// edge at the hand and its middle at the hand's height (mirroring puts it on the other side).
+TEST_F(BundledContent, TheShotShowsAtTheCouriersHand) {
+    auto player = sprites("PLAYER");
+    const SpriteStep& attack = player->steps[player->actions[2].first + 1];
+    const int f = attack.frame, w = player->frameWidths[f];
+    // Rightmost opaque column of the frame and the rows it is opaque in.
+    std::vector<std::vector<bool>> opaque(size_t(player->frameHeights[f]),
+                                          std::vector<bool>(size_t(w)));
+    const uint8_t* p = player->frameData.data() + player->frameOffsets[f];
+    size_t at = 2;
+    for (int row = 0; row < (p[0] | p[1] << 8); ++row) {
+        int x = 0;
+        for (int k = 0, segments = p[at++]; k < segments; ++k) {
+            x += (p[at] | p[at + 1] << 8) / 2;
+            const int len = (p[at + 2] | p[at + 3] << 8) / 2;
+            at += 4 + size_t(len) * 2;
+            for (int i = 0; i < len; ++i) opaque[size_t(row)][size_t(x++)] = true;
+        }
+    }
+    int handColumn = -1, handTop = -1, handBottom = -1;
+    for (int c = w - 1; c >= 0 && handColumn < 0; --c)
+        for (size_t r = 0; r < opaque.size(); ++r)
+            if (opaque[r][size_t(c)]) {
+                handColumn = c;
+                if (handTop < 0) handTop = int(r);
+                handBottom = int(r);
+            }
+    ASSERT_GE(handColumn, 0);
+    // In pixels from the courier's position (his feet), as placement puts frames.
+    const int handX = attack.dx + handColumn,
+              handY = (attack.dy + handTop + attack.dy + handBottom) / 2;
+    EXPECT_GT(handX, 0) << "the arm reaches ahead of him";
+
+    auto fx = sprites("EFFECTS");
+    for (int action = 5; action <= 10; ++action)
+        for (int s = 0; s < steps(*fx, action); ++s) {
+            const SpriteStep& shot = fx->steps[fx->actions[action].first + s];
+            const int middle = -50 + shot.dy + fx->frameHeights[shot.frame] / 2;
+            EXPECT_NEAR(middle, handY, 6) << "action " << action << " step " << s;
+            EXPECT_NEAR(shot.dx, handX, 8) << "action " << action << " step " << s;
+        }
+}
+
 TEST_F(BundledContent, TextAndAuraSetsFollowTheirLayouts) {
     auto text = sprites("TEXT");
     EXPECT_EQ(text->setKind, 0);  // the energy fill is cut from the sheet by its rectangle
