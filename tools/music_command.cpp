@@ -304,7 +304,7 @@ int runLoudness(int argc, char** argv) {
         w.beginObject().key("files").beginArray();
         for (const Loudness& l : results) {
             w.beginObject().field("file", l.file).field("kind", l.music ? "music" : "sound");
-            w.field("seconds", l.seconds).key("rmsDb");
+            w.field("seconds", std::round(l.seconds * 1000) / 1000).key("rmsDb");
             if (l.rms)
                 w.value(std::round(*l.rms * 100) / 100);
             else

@@ -129,13 +129,13 @@ TEST(MusicLoudnessTool, MeasuresSoundsOverTheirSoundingPartAndPiecesOverARender)
              dir.file("c.wav"), dir.file("d.wav"), "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "{\"files\":[{\"file\":\"" + dir.file("a.wav") +
-                         "\",\"kind\":\"sound\",\"seconds\":0.09070294784580499,\"rmsDb\":-12.04},"
+                         "\",\"kind\":\"sound\",\"seconds\":0.091,\"rmsDb\":-12.04},"
                          "{\"file\":\"" +
                          dir.file("b.wav") +
-                         "\",\"kind\":\"sound\",\"seconds\":0.09070294784580499,\"rmsDb\":-12.04},"
+                         "\",\"kind\":\"sound\",\"seconds\":0.091,\"rmsDb\":-12.04},"
                          "{\"file\":\"" +
                          dir.file("c.wav") +
-                         "\",\"kind\":\"sound\",\"seconds\":0.09070294784580499,\"rmsDb\":-18.06},"
+                         "\",\"kind\":\"sound\",\"seconds\":0.091,\"rmsDb\":-18.06},"
                          "{\"file\":\"" +
                          dir.file("d.wav") +
                          "\",\"kind\":\"sound\",\"seconds\":0,\"rmsDb\":null}],"
