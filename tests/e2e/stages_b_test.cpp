@@ -1,7 +1,8 @@
 // The desert, volcano and sky-fortress stages, built from the bundled content and played
 // headless: each opens in automatic mode, then hands over to the player, who stands on the
 // ground where the map put it.  The desert also calls the ruin-hall scene once and comes
-// back, remembering in a global variable that it did; the fortress brings its warden in.
+// back, remembering in a global variable that it did; the fortress brings its warden in and
+// counts its hits on a gauge.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -148,9 +149,18 @@ TEST_F(StagesB, TheDesertCallsTheRuinHallOnceAndComesBack) {
     EXPECT_NE(back.find("\"kind\":250"), std::string::npos);
 }
 
-// The warden waits out of sight above its hall; when the courier reaches the hall the script
-// takes control, brings the warden down (it is record 1) and hands the fight to the player.
-// The content is copied with the courier starting just short of the hall.
+// A script variable's value from the state dump ({"name":"rc","value":3}), or -1.
+int scriptVariable(const std::string& json, const std::string& name) {
+    const std::string key = "{\"name\":\"" + name + "\",\"value\":";
+    size_t at = json.find(key);
+    if (at == std::string::npos) return -1;
+    return std::stoi(json.substr(at + key.size()));
+}
+
+// The warden waits out of sight above its hall; when the courier drops into the hall the
+// script takes control, settles the view on the hall, brings the warden down (it is record 1)
+// and hands the fight to the player.  The content is copied with the courier starting on the
+// gate walk, just short of the drop.
 TEST_F(StagesB, TheWardenComesDownInItsHallAndItsDefeatClearsTheStage) {
     namespace fs = std::filesystem;
     ASSERT_EQ(built_.exitCode, 0) << built_.err;
@@ -160,13 +170,23 @@ TEST_F(StagesB, TheWardenComesDownInItsHallAndItsDefeatClearsTheStage) {
     const std::string start = "object kind=1 x=80 y=511";
     size_t at = grid.find(start);
     ASSERT_NE(at, std::string::npos);
-    grid.replace(at, start.size(), "object kind=1 x=1840 y=511");
+    grid.replace(at, start.size(), "object kind=1 x=6600 y=431");
     testsupport::writeFile(content + "/maps/stage07.grid", grid);
     auto built =
         testsupport::run({testsupport::toolBinary(), "build", content, dir_->file("hall-data")});
     ASSERT_EQ(built.exitCode, 0) << built.err;
-    const std::string keys = dir_->file("right.txt");
-    testsupport::writeFile(keys, "7000 RIGHT down\n7600 RIGHT up\n");
+
+    // Walk off the gate's ledge, then fire, hop and now and then throw a bomb.
+    std::string events = "7000 RIGHT down\n8000 RIGHT up\n";
+    for (int t = 9000, i = 0; t < 200000; t += 250, ++i) {
+        const char* key = i % 16 == 5 ? " SPACE" : " MENU";
+        events += std::to_string(t) + key + " down\n" + std::to_string(t + 80) + key + " up\n";
+        if (i % 4 == 0)
+            events += std::to_string(t + 100) + " CONTROL down\n" + std::to_string(t + 180) +
+                      " CONTROL up\n";
+    }
+    const std::string keys = dir_->file("fight.txt");
+    testsupport::writeFile(keys, events);
 
     std::string waiting = play("STAGE07.PRJ", 300, "hall-data", keys);
     size_t warden = waiting.find("\"kind\":110");
@@ -175,38 +195,65 @@ TEST_F(StagesB, TheWardenComesDownInItsHallAndItsDefeatClearsTheStage) {
 
     std::string entering = play("STAGE07.PRJ", 560, "hall-data", keys);
     EXPECT_EQ(jsonNumber(entering, "manualMode", entering.find("\"script\":")), 0);
-    EXPECT_EQ(jsonNumber(entering, "x", entering.find("\"camera\":")), 1760);
+    EXPECT_EQ(jsonNumber(entering, "x", entering.find("\"camera\":")), 6720);
     warden = entering.find("\"kind\":110");
     EXPECT_GT(jsonNumber(entering, "y", warden), -300);
-    EXPECT_LT(jsonNumber(entering, "y", warden), 320);
+    EXPECT_LT(jsonNumber(entering, "y", warden), 400);
 
-    std::string fight = play("STAGE07.PRJ", 900, "hall-data", keys);
-    EXPECT_EQ(jsonNumber(fight, "manualMode", fight.find("\"script\":")), 1);
-    EXPECT_EQ(jsonNumber(fight, "y", fight.find("\"kind\":110")), 320);
-    EXPECT_EQ(jsonNumber(fight, "x", fight.find("\"objects\":")), 1900);
-    EXPECT_EQ(jsonNumber(fight, "stageCleared"), 0);
-
-    // Then the courier walks in and keeps firing and hopping until the warden falls: its
-    // defeat scores 10000 and clears the stage, which ends a previewed run (exit 1).
-    std::string events = "7000 RIGHT down\n7600 RIGHT up\n13000 RIGHT down\n13800 RIGHT up\n";
-    for (int t = 14000, i = 0; t < 200000; t += 250, ++i) {
-        events += std::to_string(t) + " MENU down\n" + std::to_string(t + 80) + " MENU up\n";
-        if (i % 4 == 0)
-            events += std::to_string(t + 100) + " CONTROL down\n" + std::to_string(t + 180) +
-                      " CONTROL up\n";
+    // The fight: the camera stays on the hall, and the gauge (record 2, kind 270) shows the
+    // hits the script has counted from the warden's recoils, each worth 2 of its 84 energy
+    // (a bomb 12).  Between recoils (the script's run counter rc at 0) the count is exact;
+    // during one the hit is counted at its start and the energy taken at its end.
+    bool sawPhase2 = false;
+    for (int passes : {900, 1300, 1700, 2100, 2500}) {
+        std::string fight = play("STAGE07.PRJ", passes, "hall-data", keys);
+        SCOPED_TRACE(passes);
+        EXPECT_EQ(jsonNumber(fight, "manualMode", fight.find("\"script\":")), 1);
+        EXPECT_EQ(jsonNumber(fight, "x", fight.find("\"camera\":")), 6720);
+        warden = fight.find("\"kind\":110");
+        ASSERT_NE(warden, std::string::npos);
+        const int energy = jsonNumber(fight, "energy", warden);
+        const int wx = jsonNumber(fight, "x", warden);
+        EXPECT_GE(wx, 6810);
+        EXPECT_LE(wx, 7290 + 4);
+        const int gauge = jsonNumber(fight, "step", fight.find("\"kind\":270"));
+        EXPECT_EQ(gauge, scriptVariable(fight, "hits"));
+        // The script's variables are those of its last pass, before this pass's update.
+        if (scriptVariable(fight, "rc") == 0) {
+            EXPECT_EQ(2 * gauge, 84 - energy);
+        } else {
+            EXPECT_GE(2 * gauge, 84 - energy);
+            EXPECT_LE(2 * gauge, 84 - energy + 12);
+        }
+        // From 14 hits on, wasps come into the hall.
+        if (gauge >= 14) {
+            sawPhase2 = true;
+            EXPECT_EQ(scriptVariable(fight, "phase"), gauge >= 28 ? 3 : 2);
+            bool waspInHall = false;
+            for (size_t w = fight.find("\"kind\":101"); w != std::string::npos;
+                 w = fight.find("\"kind\":101", w + 1))
+                waspInHall = waspInHall || jsonNumber(fight, "x", w) > 6720;
+            EXPECT_TRUE(waspInHall);
+        }
     }
-    const std::string fightKeys = dir_->file("fight.txt");
-    testsupport::writeFile(fightKeys, events);
+    EXPECT_TRUE(sawPhase2);
+
+    // The warden's defeat scores 10000 and clears the stage, which ends a previewed run
+    // (exit 1); the gauge is empty.
     const std::string state = dir_->file("won.json");
     auto won = testsupport::run({testsupport::gameBinary(), "--headless", "--data",
                                  dir_->file("hall-data"), "--config-dir", dir_->file("cfg"),
-                                 "--project", "STAGE07.PRJ", "--input", fightKeys, "--passes",
-                                 "8000", "--state-json", state});
+                                 "--project", "STAGE07.PRJ", "--input", keys, "--passes", "8000",
+                                 "--state-json", state});
     EXPECT_EQ(won.exitCode, 1) << won.err;
     std::string end = testsupport::readFile(state);
     EXPECT_EQ(jsonNumber(end, "stageCleared"), 1);
     EXPECT_GE(jsonNumber(end, "score"), 10000);
     EXPECT_EQ(jsonNumber(end, "gameOver"), 0);
+    warden = end.find("\"kind\":110");
+    ASSERT_NE(warden, std::string::npos);  // destroyed, removed at its next visit
+    EXPECT_EQ(jsonNumber(end, "removeFlag", warden), 1);
+    EXPECT_EQ(jsonNumber(end, "step", end.find("\"kind\":270")), 42);
 }
 
 }  // namespace
