@@ -254,6 +254,39 @@ TEST_F(StagesB, TheWardenComesDownInItsHallAndItsDefeatClearsTheStage) {
     ASSERT_NE(warden, std::string::npos);  // destroyed, removed at its next visit
     EXPECT_EQ(jsonNumber(end, "removeFlag", warden), 1);
     EXPECT_EQ(jsonNumber(end, "step", end.find("\"kind\":270")), 42);
+
+    // Played from the load screen as the table's stage 7 (the saved best stage), the same
+    // fight completes the game: the driver shows the ending, Enter leaves it, and the title's
+    // exit ends the program with the run's end in the state.
+    std::string game =
+        "1700 DOWN down\n1750 DOWN up\n1900 RETURN down\n2000 RETURN up\n"
+        "6500 RETURN down\n6600 RETURN up\n14000 RIGHT down\n15000 RIGHT up\n";
+    for (int t = 17000, i = 0; t < 85000; t += 250, ++i) {
+        const char* key = i % 16 == 5 ? " SPACE" : " MENU";
+        game += std::to_string(t) + key + " down\n" + std::to_string(t + 80) + key + " up\n";
+        if (i % 4 == 0)
+            game += std::to_string(t + 100) + " CONTROL down\n" + std::to_string(t + 180) +
+                    " CONTROL up\n";
+    }
+    game +=
+        "100000 RETURN down\n100100 RETURN up\n108000 DOWN down\n108050 DOWN up\n"
+        "108200 DOWN down\n108250 DOWN up\n108400 DOWN down\n108450 DOWN up\n"
+        "108600 RETURN down\n108700 RETURN up\n";
+    const std::string gameKeys = dir_->file("game.txt");
+    testsupport::writeFile(gameKeys, game);
+    const std::string saved = dir_->file("saved");
+    fs::create_directories(saved);
+    testsupport::writeFile(saved + "/vemto.cfg", "7");
+    const std::string finalState = dir_->file("final.json");
+    auto finished = testsupport::run({testsupport::gameBinary(), "--headless", "--data",
+                                      dir_->file("hall-data"), "--config-dir", saved, "--input",
+                                      gameKeys, "--passes", "20000", "--state-json", finalState});
+    EXPECT_EQ(finished.exitCode, 1) << finished.err;  // the title's exit
+    std::string last = testsupport::readFile(finalState);
+    EXPECT_EQ(jsonText(last, "currentProject"), "STAGE07.PRJ");
+    EXPECT_EQ(jsonNumber(last, "gameComplete"), 1);
+    EXPECT_EQ(jsonNumber(last, "stageCleared"), 1);
+    EXPECT_GE(jsonNumber(last, "score"), 10000);
 }
 
 }  // namespace
