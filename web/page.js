@@ -61,11 +61,17 @@ window.addEventListener('resize', fitCanvas);
 document.addEventListener('fullscreenchange', fitCanvas);
 fitCanvas();
 
+// In fullscreen the browser would take ESC to leave it; the game needs ESC, so it is kept for
+// the game where the browser allows that (holding ESC still leaves fullscreen there).
 function toggleFullscreen() {
     if (document.fullscreenElement) {
         document.exitFullscreen().catch(() => {});
     } else {
-        stage.requestFullscreen().catch(() => {});
+        stage.requestFullscreen().then(() => {
+            if (navigator.keyboard && navigator.keyboard.lock) {
+                navigator.keyboard.lock(['Escape']).catch(() => {});
+            }
+        }).catch(() => {});
     }
     canvas.focus();
 }

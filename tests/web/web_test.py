@@ -228,7 +228,6 @@ def check_realtime(browser, site, build, tool, data, content, scratch):
     opened = time.monotonic()
     browser.open(site.url)
     # The title's picture is up once its wipe is over: the menu's sprites cover a little of it.
-    width = 640
     reached = None
     deadline = opened + 60
     while reached is None and time.monotonic() < deadline:
@@ -247,22 +246,49 @@ def check_realtime(browser, site, build, tool, data, content, scratch):
     time.sleep(0.1)
     browser.key("Enter", "Enter", 13, False)
     # The confirm's wipe, the pause after it and the stage's start take about 2 s; the stage
-    # then plays on its own, the player standing where he starts.
-    time.sleep(6)
-    _, _, frame = canvas_frame(browser)
-    palette = colours(stage)
-    inside = sum(frame[i:i + 3] in palette for i in range(0, len(frame), 3)) / (len(frame) // 3)
-    assert inside > 0.97, f"only {inside:.1%} of the frame has stage 1's colours"
+    # then plays on its own, the player standing where he starts, as on the desktop after 300
+    # passes.
     with open(state_file) as f:
         state = json.load(f)
     player = state["objects"][state["playerIndex"]]
-    camera = state["camera"]
-    x, y = player["x"] - camera["x"], player["y"] - camera["y"]
+    x, y = player["x"] - state["camera"]["x"], player["y"] - state["camera"]["y"]
     box = (max(0, x - 16), max(0, y - 48), min(640, x + 16), min(480, y))
-    match = fraction_equal(frame, stage, width, box)
-    assert match > 0.7, f"the player's place matches the desktop's frame in {match:.0%} only"
+    palette = colours(stage)
+    # The player's own colours: those of his box that the desktop's frame shows nowhere else.
+    outside = colours(bytes(b for i, b in enumerate(stage) if not in_box(i // 3, box)))
+    own = colours(bytes(box_pixels(stage, box))) - outside
+    wanted = count_in(box_pixels(stage, box), own)
+    inside = shown = 0
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        _, _, frame = canvas_frame(browser)
+        inside = count_in(frame, palette) / (640 * 480)
+        # He idles, so only about half of his pixels need to be in their places.
+        shown = (count_in(box_pixels(frame, box), own) / wanted if wanted
+                 else fraction_equal(frame, stage, 640, box))
+        if inside > 0.97 and shown > 0.5:
+            break
+        time.sleep(0.2)
+    assert inside > 0.97, f"only {inside:.1%} of the frame has stage 1's colours"
+    assert shown > 0.5, f"the player is not where the desktop shows him ({shown:.0%})"
     print(f"realtime: the stage is shown ({inside:.1%} of its pixels in the stage's colours, "
-          f"the player's box {match:.0%} as on the desktop)")
+          f"{shown:.0%} of the player's own pixels where the desktop shows them)")
+
+
+def in_box(index, box):
+    x, y = index % 640, index // 640
+    return box[0] <= x < box[2] and box[1] <= y < box[3]
+
+
+def box_pixels(pixels, box):
+    out = bytearray()
+    for y in range(box[1], box[3]):
+        out += pixels[(y * 640 + box[0]) * 3:(y * 640 + box[2]) * 3]
+    return bytes(out)
+
+
+def count_in(pixels, wanted):
+    return sum(pixels[i:i + 3] in wanted for i in range(0, len(pixels), 3))
 
 
 def main():

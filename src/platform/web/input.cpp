@@ -91,7 +91,8 @@ EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
         if (down && !event->repeat) toggleFullscreen();
         return EM_TRUE;
     }
-    if (physical == 0) return EM_FALSE;  // the browser's own keys (F12, the left Windows key)
+    // F12 opens the browser's tools, and the left Windows key never reaches the game.
+    if (physical == 0 || physical == VkF1 + 11) return EM_FALSE;
     auto held = gKeySources.find(event->code);
     if (down) {
         if (held == gKeySources.end()) {
