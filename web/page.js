@@ -129,7 +129,11 @@ var Module = {
     onExit: (code) => {
         page.exitCode = code;
         keepSettings();
-        if (!headless) return;
+        if (!headless) {
+            document.getElementById('message').textContent =
+                'The game has ended. Reload the page to play again.';
+            return;
+        }
         const read = (path) => {
             try {
                 return toBase64(FS.readFile(path));

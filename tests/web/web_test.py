@@ -241,6 +241,13 @@ def check_realtime(browser, site, build, tool, data, content, scratch):
     first = browser.evaluate("window.plombira.firstPresentAt")
     print(f"realtime: first frame {first / 1000:.2f} s and the title {reached:.2f} s after "
           "opening the page")
+    # The title's music is the recording of its piece, found by the piece's bytes and decoded
+    # by the browser (the test's browser may play sound without a click).
+    music = browser.wait_for("Module.plombiraRecordings && Module.plombiraRecordings.list"
+                             ".filter(e => e.buffer).length", timeout=10)
+    assert music, "the title's music was not decoded from its recording"
+    assert browser.evaluate("Module.plombiraAudio.context.state") == "running"
+    saved_at_start = browser.evaluate("FS.analyzePath('/config/vemto.cfg').exists")
 
     browser.key("Enter", "Enter", 13, True)
     time.sleep(0.1)
@@ -273,6 +280,17 @@ def check_realtime(browser, site, build, tool, data, content, scratch):
     assert shown > 0.5, f"the player is not where the desktop shows him ({shown:.0%})"
     print(f"realtime: the stage is shown ({inside:.1%} of its pixels in the stage's colours, "
           f"{shown:.0%} of the player's own pixels where the desktop shows them)")
+
+    # Starting the stage saved it as the best one; a reload finds the file in IndexedDB.
+    settings = "Array.from(FS.readFile('/config/vemto.cfg'))"
+    saved = browser.evaluate(settings)
+    assert not saved_at_start and saved, "starting a stage did not save the best stage"
+    time.sleep(2)  # the page hands its files to IndexedDB every second
+    browser.open(site.url)
+    reloaded = browser.wait_for(f"window.plombira && window.plombira.presents > 0 && {settings}",
+                                timeout=30)
+    assert reloaded == saved, f"after a reload the settings file holds {reloaded}, not {saved}"
+    print("realtime: the best stage is there again after a reload")
 
 
 def in_box(index, box):
