@@ -231,6 +231,27 @@ TEST_F(StagesB, TheWardenComesDownInItsHallAndItsDefeatClearsTheStage) {
     }
     EXPECT_TRUE(sawPhase2);
 
+    // The recorded clear of the whole stage leaves bombs lying on the hall's floor while the
+    // courier's shots hit the warden: the gauge still counts only what the warden lost (a
+    // bomb's 10 show once its recoil begins, two passes after the blast).
+    const std::string clearKeys = testsupport::sourceDir() + "/tests/e2e/inputs/stage7.keys";
+    for (int passes = 2600; passes <= 3800; passes += 150) {
+        SCOPED_TRACE(passes);
+        const std::string state = dir_->file("clear" + std::to_string(passes) + ".json");
+        auto r = testsupport::run({testsupport::gameBinary(), "--headless", "--data",
+                                   dir_->file("data"), "--config-dir", dir_->file("cfg"),
+                                   "--project", "STAGE07.PRJ", "--stage", "7", "--input", clearKeys,
+                                   "--passes", std::to_string(passes), "--state-json", state});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string json = testsupport::readFile(state);
+        warden = json.find("\"kind\":110");
+        ASSERT_NE(warden, std::string::npos);
+        const int lost = 84 - jsonNumber(json, "energy", warden);
+        const int gauge = jsonNumber(json, "step", json.find("\"kind\":270"));
+        EXPECT_GE(2 * gauge, lost - 10);
+        EXPECT_LE(2 * gauge, lost + 12);
+    }
+
     // The warden's defeat scores 10000 and clears the stage, which ends a previewed run
     // (exit 1); the gauge is empty.
     const std::string state = dir_->file("won.json");
