@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "support/support.h"
 
@@ -30,11 +31,14 @@ TEST(Playthrough, TitleIntoTheMeadowAndOnToTheFirstLantern) {
     ASSERT_EQ(built.exitCode, 0) << built.err;
 
     // Enter on the title's first item (start) once its menu answers; Right held from about
-    // when the stage's opening hands over, and jump (Ctrl) and attack (Alt) tapped in turn.
+    // when the stage's opening hands over, jump (Ctrl) tapped now and then and attack (Alt)
+    // more often.
     std::string keys = "1700 RETURN down\n1800 RETURN up\n6500 RIGHT down\n";
-    for (int t = 6600; t < 20000; t += 450) {
-        keys += std::to_string(t) + " CONTROL down\n" + std::to_string(t + 100) + " CONTROL up\n" +
-                std::to_string(t + 220) + " MENU down\n" + std::to_string(t + 320) + " MENU up\n";
+    for (int t = 6600; t < 20000; t += 600) {
+        const std::pair<int, const char*> round[] = {{0, "CONTROL down"}, {50, "MENU down"},
+                                                     {100, "CONTROL up"}, {150, "MENU up"},
+                                                     {350, "MENU down"},  {450, "MENU up"}};
+        for (auto [dt, key] : round) keys += std::to_string(t + dt) + " " + key + "\n";
     }
     writeFile(dir.file("keys.txt"), keys);
 
