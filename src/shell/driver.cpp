@@ -364,6 +364,9 @@ int gameMain() {
     if (driverOptions.project.empty()) {
         frontEndLoop();
     } else {
+        // A preview plays by the rules of the stage it stands in for (its jump height, the
+        // kinds' stage rules, the score factors); the run start keeps a stage in 1..7.
+        if (driverOptions.stage != 0) progress.stage = driverOptions.stage;
         playRun();
     }
     if (driverState.programEnded) return driverState.exitCode;

@@ -31,6 +31,7 @@ struct DriverOptions {
     long passLimit = 0;       // > 0: end the program (code 0) after that many idle passes
     std::string project;      // non-empty: play this project directly, no front end
     int continueAnswer = -1;  // 0/1 answers the continue screen for the player (tests)
+    int stage = 0;            // 1..7 with a project: the table stage whose rules it plays by
 };
 
 extern DriverOptions driverOptions;

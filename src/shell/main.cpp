@@ -41,6 +41,7 @@ const char kUsage[] =
     "                         how the window shows frames (default auto)\n"
     "  --frame-log FILE       write the time of every present, in microseconds\n"
     "  --project NAME         play that project file directly, without the front end\n"
+    "  --stage N              with --project: play it as stage N (1..7) of the table\n"
     "  --state-json FILE      write the game's state as JSON on exit\n"
     "  --record FILE          write a tape of the session (replayable with --replay)\n"
     "  --replay FILE          play a tape again headless (--windowed: in a window, at its pace)\n"
@@ -179,6 +180,11 @@ int parseCommandLine(int argc, char** argv, CommandLine& cl) {
             cl.platform.renderer = text == "gpu"        ? Renderer::Gpu
                                    : text == "software" ? Renderer::Software
                                                         : Renderer::Auto;
+        } else if (arg == "--stage") {
+            long n = 0;
+            if (!takeValue(text) || !parseNumber(text, 1, 7, n))
+                return badUsage("--stage needs a stage number from 1 to 7");
+            cl.driver.stage = static_cast<int>(n);
         } else if (arg == "--continue-answer") {
             // Answers the continue screen (0 continue, 1 give up) for the player: for tests.
             long n = 0;
@@ -302,6 +308,9 @@ int main(int argc, char** argv) {
     if (int code = parseCommandLine(argc, argv, cl); code >= 0) return code;
     if (!cl.watch.empty() && cl.driver.project.empty()) {
         return badUsage("--watch needs --project: it restarts the previewed project");
+    }
+    if (cl.driver.stage != 0 && cl.driver.project.empty()) {
+        return badUsage("--stage needs --project: the table plays its own stage numbers");
     }
     std::string scratchDir;
     if (!cl.replay.empty()) {

@@ -1,0 +1,493 @@
+#!/usr/bin/env python3
+"""stagebot: finds key inputs that clear a stage, by searching over real headless runs.
+
+Usage:
+  tools/stagebot/stagebot.py --game build/plombira --data build/data --project STAGE02.PRJ \\
+      --stage 1 --out tests/e2e/inputs/stage1.keys [--jobs 4] [--max-seconds 600] \\
+      [--start-keys FILE]
+  tools/stagebot/stagebot.py --game build/plombira --data build/data --full-run \\
+      --out tests/e2e/inputs/playthrough.keys [--inputs tests/e2e/inputs] [--jobs 4]
+
+A stage run plays the project with `--project P --stage N` from the program's start; a full
+run starts at the title menu, presses Enter on "start" and plays every stage of the table to
+the ending, then leaves the ending and picks "exit" on the title so the program ends there.
+In a full run each stage first tries its own key file (INPUTS/stageN.keys, made by a stage
+run) shifted to the stage's start, and searches only where it fails: the power level, weapon
+and lives carry over from stage to stage, so a stage can play differently than in its preview.
+
+The game is deterministic for the same data and input, so every candidate is judged by
+replaying the whole key file from the start up to the end of its segment (`--passes`) and
+reading the state dump. The search is a small beam over segments of SEGMENT passes: for each
+kept line of play it tries every key combination (Right / Left / none, a short or long jump
+or none, with or without attack, now and then the special attack), keeps the lines that got
+furthest without losing a life and with the least energy lost, and backs up a segment when
+every candidate of every kept line dies.
+
+`--start-keys FILE` seeds the search: its events are replayed, and the search goes on from
+where they stop (or stops at once when they already clear the stage).
+
+Output: a key file in the `--input` format with one header comment line, and on stdout the
+figures: passes and seconds of play from the hand-over of control to the goal, lives and
+energy left. Exit code 0 when the goal was reached, 1 when the search gave up.
+"""
+
+import argparse
+import concurrent.futures
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SEGMENT = 15  # passes per segment: 250 ms at the usual 60 passes a second
+JUMP_SHORT = 4  # passes the jump key is held for a short hop
+JUMP_LONG = 13  # ... and for a full jump
+TAP = 2  # passes an attack key is held
+BEAM = 3  # lines of play kept per segment
+ENERGY_WEIGHT = 12.0  # pixels of progress one point of energy is worth
+HEIGHT_WEIGHT = 0.5  # pixels of progress one pixel of height is worth
+CELL = 24  # lines that end in the same CELL x CELL square count as one
+WIDE_BEAM = 8  # lines kept while the best line makes no headway
+STUCK = 6  # segments without headway before the beam widens
+SPECIAL_EVERY = 4  # the special attack is among the candidates on every 4th segment
+
+DIRS = ("RIGHT", None, "LEFT")
+JUMPS = (0, JUMP_SHORT, JUMP_LONG)
+
+
+class Game:
+    """Runs the real binary headless; one scratch config directory per call."""
+
+    def __init__(self, game, data, project=None, stage=None, keep_args=()):
+        self.game = os.path.abspath(game)
+        self.data = os.path.abspath(data)
+        self.project = project
+        self.stage = stage
+        self.keep_args = list(keep_args)
+        self.root = tempfile.mkdtemp(prefix="stagebot-")
+        self.calls = 0
+
+    def close(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def _args(self, work, keys_text, passes):
+        keys = os.path.join(work, "keys.txt")
+        with open(keys, "w") as f:
+            f.write(keys_text)
+        args = [self.game, "--headless", "--data", self.data, "--config-dir",
+                os.path.join(work, "cfg"), "--input", keys, "--passes", str(passes)]
+        if self.project:
+            args += ["--project", self.project]
+            if self.stage:
+                args += ["--stage", str(self.stage)]
+        return args + self.keep_args
+
+    def state(self, keys_text, passes):
+        """The state dump after `passes` passes (or at the program's end, if it ends first)."""
+        work = tempfile.mkdtemp(dir=self.root)
+        try:
+            out = os.path.join(work, "state.json")
+            args = self._args(work, keys_text, passes) + ["--state-json", out]
+            r = subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                               stdin=subprocess.DEVNULL, timeout=600)
+            if r.returncode not in (0, 1):
+                raise RuntimeError("game failed (%d): %s" % (r.returncode, r.stderr.decode()))
+            with open(out) as f:
+                state = json.load(f)
+            state["exitCode"] = r.returncode
+            return state
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+
+    def end_ms(self, keys_text, passes):
+        """The virtual time in ms at the end of pass `passes`, read from a tape of the run."""
+        work = tempfile.mkdtemp(dir=self.root)
+        try:
+            tape = os.path.join(work, "run.tape")
+            args = self._args(work, keys_text, passes) + ["--record", tape]
+            subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           stdin=subprocess.DEVNULL, timeout=600, check=False)
+            tool = os.path.join(os.path.dirname(self.game), "plombira-tool")
+            r = subprocess.run([tool, "replay", "info", tape, "--json"], capture_output=True,
+                               check=True)
+            return json.loads(r.stdout)["durationMs"]
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+def player(state):
+    objs = state.get("objects", [])
+    i = state.get("playerIndex", -1)
+    return objs[i] if 0 <= i < len(objs) else None
+
+
+def events_text(events, header=None):
+    lines = [] if header is None else ["# " + header]
+    lines += ["%d %s %s" % e for e in events]
+    return "\n".join(lines) + "\n"
+
+
+class Stage:
+    """One stage being searched: its time base, its goal and how a state is judged."""
+
+    def __init__(self, game, number, base_events, first_pass, lives, pool):
+        self.game = game
+        self.number = number
+        self.base = list(base_events)  # events before this stage's own (title, earlier stages)
+        self.first_pass = first_pass  # the pass count at which this stage's first pass ends
+        self.lives = lives
+        self.pool = pool
+        self.period = None
+        self.first_end_ms = None
+        self.ground_y = 0
+
+    def calibrate(self, state):
+        rate = max(1, state["script"]["frameRate"])
+        # The frame clock counts in 4 us units: one step is 250000 / rate of them.
+        self.period = (250000 // rate) * 4 / 1000.0
+        self.first_end_ms = self.game.end_ms(events_text(self.base), self.first_pass)
+        me = player(state)
+        self.ground_y = me["y"] if me else 0
+
+    def ms_for_pass(self, q):
+        """A time at which an event is seen from pass q on: half a step before it samples."""
+        return int(round(self.first_end_ms + (q - 1 - self.first_pass) * self.period -
+                         self.period / 2))
+
+    def pass_after(self, ms):
+        """A pass count by which an event at `ms` has long been seen."""
+        return self.first_pass + int((ms - self.first_end_ms) / self.period) + 2
+
+    def cleared(self, state):
+        p = state["progress"]
+        return p["stageCleared"] == 1 or p["stage"] > self.number or p["gameComplete"] == 1
+
+    def dead(self, state):
+        p = state["progress"]
+        if p["lives"] < self.lives or p["gameOver"] == 1:
+            return True
+        me = player(state)
+        return me is None or me["energy"] <= 0
+
+    def fitness(self, state):
+        """Higher is better; None for a line that lost a life."""
+        if self.cleared(state):
+            return 1e9
+        if self.dead(state):
+            return None
+        me = player(state)
+        x = me["x"]
+        objs = state.get("objects", [])
+        goals = [o for o in objs if o["kind"] == 250 and o["removeFlag"] == 0]
+        bosses = [o for o in objs if o["kind"] == 110 and o["removeFlag"] == 0]
+        if goals:
+            progress = -min(abs(g["x"] - x) for g in goals)
+        elif bosses:
+            b = bosses[0]
+            # Near the boss (without standing in it) and its energy down.
+            progress = -abs(abs(b["x"] - x) - 150) - 400 * b["energy"]
+        else:
+            progress = x
+        # Height counts a little: springs, lifts and ledges lead up before they lead on.
+        return progress + HEIGHT_WEIGHT * (self.ground_y - me["y"]) + ENERGY_WEIGHT * me["energy"]
+
+
+def candidates(segment_index):
+    out = []
+    for special in ((False, True) if segment_index % SPECIAL_EVERY == 0 else (False,)):
+        for d in DIRS:
+            for jump in JUMPS:
+                for attack in (False, True):
+                    out.append((d, jump, attack, special))
+    return out
+
+
+def plan_events(stage, plan, held_until=None):
+    """Key events for a plan (a list of (start pass, choice)), only those that are needed."""
+    events = []
+    held = None
+    for start, (d, jump, attack, special) in plan:
+        t = stage.ms_for_pass(start)
+        if d != held:
+            if held:
+                events.append((t, held, "up"))
+            if d:
+                events.append((t, d, "down"))
+            held = d
+        if jump:
+            events.append((t, "CONTROL", "down"))
+        if attack:
+            events.append((t, "MENU", "down"))
+        elif special:
+            events.append((t, "SPACE", "down"))
+        if attack:
+            events.append((stage.ms_for_pass(start + TAP), "MENU", "up"))
+        elif special:
+            events.append((stage.ms_for_pass(start + TAP), "SPACE", "up"))
+        if jump:
+            events.append((stage.ms_for_pass(start + jump), "CONTROL", "up"))
+    if held and held_until is not None:
+        events.append((stage.ms_for_pass(held_until), held, "up"))
+    # Stable: the same time keeps the order of the key presses above.
+    events.sort(key=lambda e: e[0])
+    return events
+
+
+def judge(stage, plan):
+    end = plan[-1][0] + SEGMENT
+    events = stage.base + plan_events(stage, plan)
+    state = stage.game.state(events_text(events), end)
+    return stage.fitness(state), state
+
+
+def search(stage, start_pass, deadline, log):
+    """Beam search from start_pass; returns (plan, clear state) or (best plan, None)."""
+    beams = [[(0.0, [])]]  # beams[k]: ranked lines of play after k segments
+    best_plan, best_fit, best_at = [], None, 0
+    while time.monotonic() < deadline:
+        k = len(beams) - 1
+        if not beams[k]:
+            # Every line kept at this depth was given up: back up one segment further.
+            beams.pop()
+            if not beams:
+                break
+            beams[-1].pop(0)
+            continue
+        seg = start_pass + k * SEGMENT
+        jobs = []
+        for _, plan in beams[k]:
+            for c in candidates(k):
+                jobs.append(plan + [(seg, c)])
+        results = list(stage.pool.map(lambda p: judge(stage, p), jobs))
+        scored = []
+        for i, (plan, (fit, state)) in enumerate(zip(jobs, results)):
+            if fit is None:
+                continue
+            if stage.cleared(state):
+                log("stage %d: cleared after %d segments" % (stage.number, k + 1))
+                return plan, state
+            scored.append((-fit, i, plan))
+        scored.sort(key=lambda s: (s[0], s[1]))
+        nxt = []
+        seen = set()
+        width = WIDE_BEAM if k - best_at >= STUCK else BEAM
+        for negfit, i, plan in scored:
+            me = player(results[i][1])
+            cell = (int(me["x"]) // CELL, int(me["y"]) // CELL)
+            if cell in seen:  # lines that end in the same place are one line
+                continue
+            seen.add(cell)
+            nxt.append((-negfit, plan))
+            if len(nxt) == width:
+                break
+        if nxt and (best_fit is None or nxt[0][0] > best_fit + 1):
+            best_fit, best_plan, best_at = nxt[0][0], nxt[0][1], k
+        if k % 8 == 0:
+            log("stage %d: segment %d, best %.0f" % (stage.number, k, nxt[0][0] if nxt else 0))
+        if nxt:
+            beams.append(nxt)
+        else:
+            # Every line at this depth dies in the next segment: back up one more.
+            beams.pop()
+            if beams:
+                beams[-1].pop(0)
+    return best_plan, None
+
+
+def first_pass_where(game, keys_text, low, high, pred):
+    """The least pass count in (low, high] whose state satisfies pred (assumed monotone)."""
+    while high - low > 1:
+        mid = (low + high) // 2
+        if pred(game.state(keys_text, mid)):
+            high = mid
+        else:
+            low = mid
+    return high
+
+
+def handover_pass(game, keys_text, start, pool):
+    """The first pass from `start` on at which the script has handed the courier over."""
+    probes = list(range(start + 5, start + 3000, 5))
+    for chunk in range(0, len(probes), 40):
+        part = probes[chunk:chunk + 40]
+        states = list(pool.map(lambda p: game.state(keys_text, p), part))
+        for p, s in zip(part, states):
+            if s["script"]["manualMode"] == 1 and s["passes"] >= p:
+                return first_pass_where(game, keys_text, p - 5, p,
+                                        lambda st: st["script"]["manualMode"] == 1)
+    raise RuntimeError("the script never hands the courier over")
+
+
+def shift_events(events, delta):
+    return [(t + delta, k, a) for t, k, a in events]
+
+
+def read_keys(path):
+    events = []
+    with open(path) as f:
+        for line in f:
+            line = line.split("#", 1)[0].split()
+            if len(line) == 3:
+                events.append((int(line[0]), line[1].upper(), line[2].lower()))
+    return events
+
+
+def play_stage(game, number, base, first_pass, lives, pool, deadline, log, hint=None):
+    """Finds this stage's events after `base`. Returns (events, clear state, handover) or
+    raises when the search gives up."""
+    stage = Stage(game, number, base, first_pass, lives, pool)
+    first = game.state(events_text(base), first_pass)
+    stage.calibrate(first)
+    handover = handover_pass(game, events_text(base), first_pass, pool)
+    log("stage %d: first pass %d, control from pass %d" % (number, first_pass, handover))
+    if hint:
+        # The hint's times count from its own preview's first pass.
+        events = base + hint
+        state = game.state(events_text(events), stage.pass_after(hint[-1][0]) + 60)
+        if stage.cleared(state) and not stage.dead(state) and state["progress"]["lives"] == lives:
+            log("stage %d: the hint clears it" % number)
+            return hint, state, handover, stage
+        log("stage %d: the hint does not clear it; searching" % number)
+    plan, state = search(stage, handover, deadline, log)
+    if state is None:
+        raise RuntimeError("stage %d: no clear found in time" % number)
+    clear_pass = plan[-1][0] + SEGMENT
+    return plan_events(stage, plan, held_until=clear_pass), state, handover, stage
+
+
+def goal_pass(game, keys_text, stage, low, high):
+    return first_pass_where(game, keys_text, low, high, stage.cleared)
+
+
+def run_project(args, pool, log):
+    game = Game(args.game, args.data, project=args.project, stage=args.stage)
+    try:
+        deadline = time.monotonic() + args.max_seconds
+        hint = read_keys(args.start_keys) if args.start_keys else None
+        events, state, handover, stage = play_stage(game, args.stage, [], 1, 3, pool, deadline,
+                                                    log, hint)
+        text = events_text(events)
+        goal = goal_pass(game, text, stage, handover, stage.pass_after(events[-1][0]) + 60)
+        end = game.state(text, goal + 1000)
+        at_goal = game.state(text, goal)
+        header = ("stagebot: %s as stage %d, cleared %d passes after the hand-over" %
+                  (args.project, args.stage, goal - handover))
+        with open(args.out, "w") as f:
+            f.write(events_text(events, header))
+        me = player(at_goal)
+        print("passes from hand-over to goal: %d" % (goal - handover))
+        print("seconds of play: %.2f" % ((goal - handover) * stage.period / 1000.0))
+        print("lives left: %d" % end["progress"]["lives"])
+        print("energy left: %g" % (me["energy"] if me else 0))
+        return 0
+    finally:
+        game.close()
+
+
+TITLE_KEYS = [(1700, "RETURN", "down"), (1800, "RETURN", "up")]
+
+
+def run_full(args, pool, log):
+    game = Game(args.game, args.data)
+    try:
+        deadline = time.monotonic() + args.max_seconds
+        events = list(TITLE_KEYS)
+        lives = 3
+        # The time of a preview's first pass: hints are shifted from it to the stage's own.
+        preview = Game(args.game, args.data, project="STAGE02.PRJ")
+        preview_first_ms = preview.end_ms("", 1)
+        preview.close()
+        first_pass = 1
+        total_play = 0
+        period = None
+        for number in range(1, 8):
+            text = events_text(events)
+            stage_first_ms = game.end_ms(text, first_pass)
+            hint_path = os.path.join(args.inputs, "stage%d.keys" % number)
+            hint = None
+            if os.path.exists(hint_path):
+                delta = stage_first_ms - preview_first_ms
+                # Only what lies after the events so far: the stage starts fresh.
+                hint = shift_events(read_keys(hint_path), delta)
+            stage_events, state, handover, stage = play_stage(game, number, events, first_pass,
+                                                              lives, pool, deadline, log, hint)
+            period = stage.period
+            events = events + stage_events
+            text = events_text(events)
+            goal = first_pass_where(game, text, handover, stage.pass_after(events[-1][0]) + 60,
+                                    stage.cleared)
+            total_play += goal - handover
+            log("stage %d cleared at pass %d (%d after the hand-over)" %
+                (number, goal, goal - handover))
+            lives = game.state(text, goal)["progress"]["lives"]
+            if number < 7:
+                first_pass = first_pass_where(game, text, goal, goal + 2000,
+                                              lambda s, n=number: s["progress"]["stage"] > n)
+            else:
+                last = goal
+        # The ending reads keys once its wipe is in; Enter leaves it, then the title's cursor
+        # goes down to "exit" and Enter ends the program, so the run stops at the ending.
+        clear_ms = int(round(game.end_ms(events_text(events), last)))
+        tail = None
+        for wait in range(4000, 20000, 250):
+            t = clear_ms + wait
+            keys = [(t, "RETURN", "down"), (t + 100, "RETURN", "up")]
+            t2 = t + 3000
+            for i in range(3):
+                keys += [(t2 + 200 * i, "DOWN", "down"), (t2 + 200 * i + 100, "DOWN", "up")]
+            keys += [(t2 + 800, "RETURN", "down"), (t2 + 900, "RETURN", "up")]
+            # A key lost in a wipe lets the title start a new run: the pass limit stops it.
+            s = game.state(events_text(events + keys), last + 3000)
+            if s["exitCode"] == 1 and s["progress"]["gameComplete"] == 1:
+                tail = keys
+                break
+        if tail is None:
+            raise RuntimeError("the ending and the title did not take the keys")
+        events += tail
+        with open(args.out, "w") as f:
+            f.write(events_text(events, "stagebot: the whole game from the title to the ending"))
+        end = game.state(events_text(events), last + 3000)
+        print("passes of play from the hand-overs to the goals: %d" % total_play)
+        print("seconds of play: %.2f" % (total_play * period / 1000.0))
+        print("lives left: %d" % end["progress"]["lives"])
+        return 0
+    finally:
+        game.close()
+
+
+def main():
+    ap = argparse.ArgumentParser(description="Finds key inputs that clear a stage.")
+    ap.add_argument("--game", required=True)
+    ap.add_argument("--data", required=True)
+    ap.add_argument("--project")
+    ap.add_argument("--stage", type=int, choices=range(1, 8))
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--jobs", type=int, default=4)
+    ap.add_argument("--max-seconds", type=float, default=600)
+    ap.add_argument("--start-keys")
+    ap.add_argument("--full-run", action="store_true")
+    ap.add_argument("--inputs", default="tests/e2e/inputs",
+                    help="where --full-run finds the stages' key files")
+    ap.add_argument("--quiet", action="store_true")
+    args = ap.parse_args()
+    if args.full_run == bool(args.project):
+        ap.error("give either --project (with --stage) or --full-run")
+    if args.project and not args.stage:
+        ap.error("--project needs --stage")
+
+    def log(msg):
+        if not args.quiet:
+            print(msg, file=sys.stderr, flush=True)
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        try:
+            return run_full(args, pool, log) if args.full_run else run_project(args, pool, log)
+        except RuntimeError as e:
+            print("stagebot: %s" % e, file=sys.stderr)
+            return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
