@@ -346,7 +346,7 @@ def play_stage(game, number, base, first_pass, lives, pool, deadline, log, hint=
         # The hint's times count from its own preview's first pass.
         events = base + hint
         state = game.state(events_text(events), stage.pass_after(hint[-1][0]) + 60)
-        if stage.cleared(state) and not stage.dead(state) and state["progress"]["lives"] == lives:
+        if stage.cleared(state) and not stage.dead(state) and state["progress"]["lives"] >= lives:
             log("stage %d: the hint clears it" % number)
             return hint, state, handover, stage
         log("stage %d: the hint does not clear it; searching" % number)
