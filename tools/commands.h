@@ -9,6 +9,6 @@ int runTilesetCommand(int argc, char** argv);  // tileset info
 int runMapCommand(int argc, char** argv);      // map info
 int runProjectCommand(int argc, char** argv);  // project info
 int runWavCommand(int argc, char** argv);      // wav info
-int runMusicCommand(int argc, char** argv);    // music render
+int runMusicCommand(int argc, char** argv);    // music render | loudness
 int runBuildCommand(int argc, char** argv);    // build CONTENT_DIR OUT_DIR
 int runReplayCommand(int argc, char** argv);   // replay info

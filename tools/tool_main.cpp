@@ -24,7 +24,8 @@ const CommandGroup kGroups[] = {
     {"tileset", runTilesetCommand, "tileset info FILE --json        show a tile set"},
     {"map", runMapCommand, "map info FILE --json            show a tile map"},
     {"wav", runWavCommand, "wav info FILE --json            show a sound file"},
-    {"music", runMusicCommand, "music render FILE.MSD OUT.wav   render music offline"},
+    {"music", runMusicCommand,
+     "music render|loudness FILE...  render music offline, or measure its level"},
     {"replay", runReplayCommand, "replay info FILE --json         show a tape and its key presses"},
 };
 

@@ -72,6 +72,12 @@ TEST_F(PixelArtTest, CommandsDrawWhatTheySay) {
         {"grid gA\nr\nr\nend\ngrid gB\ng\nend\ncanvas a 8 2\ntext a 0 0 g A_B\n",
          {"r......g", "r......."}},
         {"grid gA\nr\nend\ncanvas a 5 1\ntext a 1 0 g AA 2\n", {".r..r"}},
+        // A label fits its text with one free pixel around it; no spacing after the last glyph.
+        {"grid gA\nr\nr\nend\ngrid gB\ngg\nend\nlabel a g AB 1\n",
+         {"......", ".r.gg.", ".r....", "......"}},
+        // Centred in the box: an odd leftover pixel goes to the right and the bottom.
+        {"canvas a 6 4\ngrid s\nrg\nend\ncentre a s 1 0 5 4\n",
+         {"......", "..rg..", "......", "......"}},
         {"grid a\nw.w\nend\nnoise a 0 0 3 1 r 100 7\n", {"r.r"}},
         {"grid a\nw.w\nend\nnoise a 0 0 3 1 r 0 7\n", {"w.w"}},
         {"grid s\nrg\nend\ncopy a s\nflip s\n", {"rg"}},

@@ -109,4 +109,57 @@ TEST(MusicRenderTool, RendersExactlyTheAskedLengthLoopingThePiece) {
         2);
 }
 
+// A sound is measured over its sounding part: a square wave of amplitude 8192 (-12.04 dB of
+// full scale) reads the same with or without the silence around it, and half as loud reads
+// 6 dB lower; silence reads as such.  Pieces are rendered and their spread is reported.
+TEST(MusicLoudnessTool, MeasuresSoundsOverTheirSoundingPartAndPiecesOverARender) {
+    testsupport::TempDir dir;
+    auto square = [](int amplitude, size_t quiet) {
+        std::vector<int16_t> s(quiet, 0);
+        for (int i = 0; i < 2000; ++i) s.push_back(int16_t(i % 20 < 10 ? amplitude : -amplitude));
+        s.resize(s.size() + quiet, 0);
+        return s;
+    };
+    testsupport::writeFile(dir.file("a.wav"), wave16(1, 22050, square(8192, 0)));
+    testsupport::writeFile(dir.file("b.wav"), wave16(1, 22050, square(8192, 30000)));
+    testsupport::writeFile(dir.file("c.wav"), wave16(2, 11025, square(4096, 500)));
+    testsupport::writeFile(dir.file("d.wav"), wave16(1, 22050, std::vector<int16_t>(100, 0)));
+    testsupport::RunResult r =
+        run({toolBinary(), "music", "loudness", dir.file("a.wav"), dir.file("b.wav"),
+             dir.file("c.wav"), dir.file("d.wav"), "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "{\"files\":[{\"file\":\"" + dir.file("a.wav") +
+                         "\",\"kind\":\"sound\",\"seconds\":0.091,\"rmsDb\":-12.04},"
+                         "{\"file\":\"" +
+                         dir.file("b.wav") +
+                         "\",\"kind\":\"sound\",\"seconds\":0.091,\"rmsDb\":-12.04},"
+                         "{\"file\":\"" +
+                         dir.file("c.wav") +
+                         "\",\"kind\":\"sound\",\"seconds\":0.091,\"rmsDb\":-18.06},"
+                         "{\"file\":\"" +
+                         dir.file("d.wav") +
+                         "\",\"kind\":\"sound\",\"seconds\":0,\"rmsDb\":null}],"
+                         "\"musicSpreadDb\":null}\n");
+
+    // A file that is neither is named, and the others are still measured.
+    testsupport::writeFile(dir.file("x.wav"), "RIFF....WAVE");
+    r = run({toolBinary(), "music", "loudness", dir.file("x.wav"), dir.file("a.wav")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.rfind(dir.file("x.wav") + ": ", 0), 0u) << r.err;
+    EXPECT_EQ(r.out, dir.file("a.wav") + ": -12.0 dB RMS (sound, 0.09 s sounding)\n");
+    EXPECT_EQ(run({toolBinary(), "music", "loudness"}).exitCode, 2);
+    EXPECT_EQ(
+        run({toolBinary(), "music", "loudness", dir.file("a.wav"), "--seconds", "-1"}).exitCode, 2);
+
+    if (platform::findSoundfont().empty()) GTEST_SKIP() << "no soundfont on this machine";
+    testsupport::writeFile(dir.file("HIGH.MSD"), midiPiece(4, 48));
+    testsupport::writeFile(dir.file("LOW.MSD"), midiPiece(4, 48, 48));
+    r = run({toolBinary(), "music", "loudness", dir.file("HIGH.MSD"), dir.file("LOW.MSD"),
+             "--seconds", "2"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(dir.file("HIGH.MSD") + ": -"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" dB RMS (music, 2.00 s)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nmusic: "), std::string::npos) << r.out;
+}
+
 }  // namespace

@@ -54,6 +54,23 @@ TEST_F(ProjectStackTest, ACallAndReturnRestoresCameraObjectsPlayerAndPositionBut
     soundBank.soundAvailable = 0;
 }
 
+// A scene declares the caller's variables it uses again, so that it also compiles on its own
+// (the content build checks every script alone): the name is already there, the lookup takes
+// the caller's entry, and the scene changes the caller's value, not a fresh copy.
+TEST_F(ProjectStackTest, ASceneThatDeclaresItsCallersVariableAgainSharesIt) {
+    writeScene("CALLER.PRJ", "변수 a, b\n대입(a, 7)\n프로젝트(SCENE.PRJ)\n덧셈(a, 1)\n",
+               {placedRecord(1, 0, 10, 0)});
+    writeScene("SCENE.PRJ", "변수 a\n덧셈(a, 100)\n대입(b, a)\n종료\n");
+    ASSERT_EQ(loadProject("CALLER.PRJ"), 1);
+    passes(2);  // the call, then the scene up to its end
+    EXPECT_STREQ(projectStack.currentName, "SCENE.PRJ");
+    EXPECT_EQ(variable("a"), 107);
+    EXPECT_EQ(variable("b"), 107);
+    passes(2);  // back in the caller, which goes on after the call
+    EXPECT_EQ(projectStack.depth, 0);
+    EXPECT_EQ(variable("a"), 108);
+}
+
 TEST_F(ProjectStackTest, ALoadInsideACalledProjectStillReturnsToTheCallerAtItsEnd) {
     writeScene("A.PRJ", "변수 a\n프로젝트(B.PRJ)\n대입(a, 5)\n", {placedRecord(1, 0, 1, 2)});
     writeScene("B.PRJ", "불러오기(C.PRJ)\n");

@@ -3,6 +3,8 @@
 // the fixed sounds and the stage music.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -11,6 +13,7 @@
 #include "assets/images.h"
 #include "assets/sprites.h"
 #include "audio/wave.h"
+#include "platform/synth.h"
 #include "script/project.h"
 #include "support/support.h"
 
@@ -93,6 +96,52 @@ TEST_F(BundledContent, PlayerSetHasEveryActionOfEveryPowerLevel) {
     for (int a : {1, 5, 6, 7, 8, 9, 10}) EXPECT_GE(steps(*fx, a), 1) << "effects action " << a;
 }
 
+// A shot is spawned 50 pixels above the courier's feet (x, y - 50); the effects set's step
+// offsets are what make it show at his hand.  The hand is the far end of his outstretched arm
+// in the attack frame that fires (level 1, step 1): every shot step must sit there, its near
+// edge at the hand and its middle at the hand's height (mirroring puts it on the other side).
+TEST_F(BundledContent, TheShotShowsAtTheCouriersHand) {
+    auto player = sprites("PLAYER");
+    const SpriteStep& attack = player->steps[player->actions[2].first + 1];
+    const int f = attack.frame, w = player->frameWidths[f];
+    // Rightmost opaque column of the frame and the rows it is opaque in.
+    std::vector<std::vector<bool>> opaque(size_t(player->frameHeights[f]),
+                                          std::vector<bool>(size_t(w)));
+    const uint8_t* p = player->frameData.data() + player->frameOffsets[f];
+    size_t at = 2;
+    for (int row = 0; row < (p[0] | p[1] << 8); ++row) {
+        int x = 0;
+        for (int k = 0, segments = p[at++]; k < segments; ++k) {
+            x += (p[at] | p[at + 1] << 8) / 2;
+            const int len = (p[at + 2] | p[at + 3] << 8) / 2;
+            at += 4 + size_t(len) * 2;
+            for (int i = 0; i < len; ++i) opaque[size_t(row)][size_t(x++)] = true;
+        }
+    }
+    int handColumn = -1, handTop = -1, handBottom = -1;
+    for (int c = w - 1; c >= 0 && handColumn < 0; --c)
+        for (size_t r = 0; r < opaque.size(); ++r)
+            if (opaque[r][size_t(c)]) {
+                handColumn = c;
+                if (handTop < 0) handTop = int(r);
+                handBottom = int(r);
+            }
+    ASSERT_GE(handColumn, 0);
+    // In pixels from the courier's position (his feet), as placement puts frames.
+    const int handX = attack.dx + handColumn,
+              handY = (attack.dy + handTop + attack.dy + handBottom) / 2;
+    EXPECT_GT(handX, 0) << "the arm reaches ahead of him";
+
+    auto fx = sprites("EFFECTS");
+    for (int action = 5; action <= 10; ++action)
+        for (int s = 0; s < steps(*fx, action); ++s) {
+            const SpriteStep& shot = fx->steps[fx->actions[action].first + s];
+            const int middle = -50 + shot.dy + fx->frameHeights[shot.frame] / 2;
+            EXPECT_NEAR(middle, handY, 6) << "action " << action << " step " << s;
+            EXPECT_NEAR(shot.dx, handX, 8) << "action " << action << " step " << s;
+        }
+}
+
 TEST_F(BundledContent, TextAndAuraSetsFollowTheirLayouts) {
     auto text = sprites("TEXT");
     EXPECT_EQ(text->setKind, 0);  // the energy fill is cut from the sheet by its rectangle
@@ -111,6 +160,115 @@ TEST_F(BundledContent, TextAndAuraSetsFollowTheirLayouts) {
     for (int a = 0; a < 3; ++a) EXPECT_GE(steps(*aura, a), 1) << "CHANGE.SPR action " << a;
 }
 
+// The courier is drawn once: the screens and the life icon reuse the player's level-0 frames
+// (the look a run starts with), so each picture holds one of those frames pixel for pixel,
+// at the size it has in play.  A second drawing (once blue and four times the size) fails.
+TEST_F(BundledContent, TheCourierOnTheScreensAndTheLifeIconIsThePlayersOwnFrame) {
+    using Pixels = std::vector<int>;  // -1 transparent, else the 5-6-5 colour
+    struct Image {
+        int width = 0, height = 0;
+        Pixels pixels;
+        int at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    };
+    auto player = sprites("PLAYER");
+    auto frameOf = [&](int action) {
+        const int f = player->steps[player->actions[action].first].frame;
+        Image img{player->frameWidths[f], player->frameHeights[f], {}};
+        img.pixels.assign(size_t(img.width) * size_t(img.height), -1);
+        const uint8_t* p = player->frameData.data() + player->frameOffsets[f];
+        size_t at = 2;
+        for (int row = 0; row < (p[0] | p[1] << 8); ++row) {
+            int x = 0;
+            for (int k = 0, segments = p[at++]; k < segments; ++k) {
+                x += (p[at] | p[at + 1] << 8) / 2;
+                const int len = (p[at + 2] | p[at + 3] << 8) / 2;
+                at += 4;
+                for (int i = 0; i < len; ++i, at += 2, ++x)
+                    img.pixels[size_t(row) * size_t(img.width) + size_t(x)] = p[at] | p[at + 1]
+                                                                                          << 8;
+            }
+        }
+        return img;
+    };
+    auto picture = [&](const std::string& name) {
+        DecodedPicture pic;
+        EXPECT_EQ(decodePicture(data("DATA/" + name), 1, pic), 1) << name;
+        return Image{pic.header.width, pic.header.height,
+                     Pixels(pic.pixels.begin(), pic.pixels.end())};
+    };
+    // Somewhere in `big`, every opaque pixel of `small` at the same place.
+    auto holds = [](const Image& big, const Image& small) {
+        for (int y = 0; y + small.height <= big.height; ++y)
+            for (int x = 0; x + small.width <= big.width; ++x) {
+                bool all = true;
+                for (int j = 0; j < small.height && all; ++j)
+                    for (int i = 0; i < small.width && all; ++i)
+                        all = small.at(i, j) < 0 || small.at(i, j) == big.at(x + i, y + j);
+                if (all) return true;
+            }
+        return false;
+    };
+    const int walk = 28, hurt = 31, idle = 27;  // level 0
+    EXPECT_TRUE(holds(picture("TITLE.HDR"), frameOf(walk)));
+    EXPECT_TRUE(holds(picture("loading.HDR"), frameOf(walk)));
+    EXPECT_TRUE(holds(picture("CONTINUE.HDR"), frameOf(hurt)));
+    EXPECT_TRUE(holds(picture("end-grp.HDR"), frameOf(idle)));
+
+    // The life icon is a part of the idle frame, opaque where the frame is.
+    auto text = sprites("TEXT");
+    const Image sheet = picture("TEXT.HDR");
+    const ScreenRect& r = text->frameRects[text->steps[text->actions[6].first].frame];
+    Image life{r.right - r.left, r.bottom - r.top, {}};
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const int v = sheet.at(x, y);
+            life.pixels.push_back(v == 0 ? -1 : v);
+        }
+    EXPECT_GE(life.width, 20);
+    EXPECT_TRUE(holds(frameOf(idle), life));
+}
+
+// The captions, banners and menus are drawn from one font; TEXT.SPR action 9 holds it as the
+// text drawer reads a character (step = code - '0', 'A' at 17).  Read from the built sheet
+// as the engine reads a frame, every letter must differ from every other in enough of its
+// letter pixels to be told apart at a glance: once M, N, W and H shared all but one or two
+// of their 5 x 7 cells, and "MEADOW" read "HEADOW".
+TEST_F(BundledContent, EveryLetterOfTheFontCanBeToldFromEveryOther) {
+    auto text = sprites("TEXT");
+    ASSERT_GE(steps(*text, 9), 43) << "action 9 runs from '0' to 'Z'";
+    DecodedPicture sheet;
+    ASSERT_EQ(decodePicture(data("DATA/TEXT.HDR"), 1, sheet), 1);
+    const int sheetWidth = sheet.header.width;
+    const uint16_t white = 0xFFFF;  // the letters' body; the outline and the key are not ink
+    struct Glyph {
+        char letter;
+        std::set<std::pair<int, int>> ink;
+    };
+    std::vector<Glyph> glyphs;
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        const SpriteStep& step = text->steps[text->actions[9].first + (c - '0')];
+        const ScreenRect& r = text->frameRects[step.frame];
+        Glyph g{c, {}};
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (sheet.pixels[size_t(y) * size_t(sheetWidth) + size_t(x)] == white)
+                    g.ink.insert({x - r.left, y - r.top});
+        EXPECT_GE(g.ink.size(), 20u) << c << " has hardly any ink";
+        glyphs.push_back(std::move(g));
+    }
+    // Frames sit at their top-left corner, so letters are compared as they stand on a line.
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        for (size_t j = i + 1; j < glyphs.size(); ++j) {
+            const Glyph &a = glyphs[i], &b = glyphs[j];
+            size_t differing = 0;
+            for (const auto& p : a.ink) differing += b.ink.count(p) == 0;
+            for (const auto& p : b.ink) differing += a.ink.count(p) == 0;
+            const size_t smaller = std::min(a.ink.size(), b.ink.size());
+            EXPECT_GE(differing * 10, smaller) << a.letter << " and " << b.letter << " differ in "
+                                               << differing << " of " << smaller << " pixels";
+        }
+}
+
 TEST_F(BundledContent, FixedSoundsAreUsableWaves) {
     for (const char* name : {"mirk.wsw", "foot.WSW", "JMP.WSW", "at01.WSW", "at02.WSW", "eats.WSW",
                              "kill.WSW", "bobom.WSW", "trans.WSW", "b-trans.WSW", "MOVE.wsw",
@@ -120,6 +278,45 @@ TEST_F(BundledContent, FixedSoundsAreUsableWaves) {
         EXPECT_TRUE(parseWave(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), w))
             << name;
         EXPECT_TRUE(wavePlayable(w)) << name;
+    }
+}
+
+// The levels content/README.md sets: every piece, rendered for 30 s as the game plays it,
+// within 3 dB RMS of every other; the fixed and menu sounds between -20 and -16 dB RMS over
+// their sounding part, a few dB above the music (-21) rather than the 10 dB they once were.
+TEST_F(BundledContent, MusicAndEffectsKeepTheirLevels) {
+    if (platform::findSoundfont().empty()) GTEST_SKIP() << "no soundfont on this machine";
+    std::vector<std::string> args = {testsupport::toolBinary(), "music", "loudness", "--json"};
+    for (const char* piece :
+         {"MUSIC01", "MUSIC02", "MUSIC03", "MUSIC04", "MUSIC05", "MUSIC07", "MUSIC09"})
+        args.push_back(dir->file(std::string("data/music/") + piece + ".MSD"));
+    const char* sounds[] = {"mirk.wsw", "foot.WSW", "JMP.WSW",   "at01.WSW",  "at02.WSW",
+                            "eats.WSW", "kill.WSW", "bobom.WSW", "trans.WSW", "b-trans.WSW",
+                            "MOVE.wsw", "MOVE.WAV", "CLICK.wsw", "CLICK.WAV"};
+    for (const char* sound : sounds) args.push_back(dir->file(std::string("data/SOUND/") + sound));
+    const testsupport::RunResult r = testsupport::run(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // {"file":"...","kind":"music"|"sound","seconds":S,"rmsDb":D} in the order given
+    std::vector<std::pair<std::string, double>> levels;
+    for (size_t at = r.out.find("\"kind\":\""); at != std::string::npos;
+         at = r.out.find("\"kind\":\"", at + 1)) {
+        const std::string kind = r.out.substr(at + 8, 5);
+        const size_t db = r.out.find("\"rmsDb\":", at);
+        ASSERT_NE(db, std::string::npos);
+        levels.emplace_back(kind, std::strtod(r.out.c_str() + db + 8, nullptr));
+    }
+    ASSERT_EQ(levels.size(), args.size() - 4);
+    double low = 0, high = -200;
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(levels[i].first, "music");
+        low = std::min(low, levels[i].second);
+        high = std::max(high, levels[i].second);
+    }
+    EXPECT_LE(high - low, 3.0) << r.out;
+    for (size_t i = 7; i < levels.size(); ++i) {
+        EXPECT_EQ(levels[i].first, "sound");
+        EXPECT_GE(levels[i].second, -20.0) << sounds[i - 7];
+        EXPECT_LE(levels[i].second, -16.0) << sounds[i - 7];
     }
 }
 

@@ -66,6 +66,22 @@ TEST_F(StageBuild, TileSetCarriesClassesTransparencyAndSheet) {
     EXPECT_EQ(sheet.pixels[12 * 32 + 16], 0x07E0);
 }
 
+// The engine gives every class a meaning (the ones it names, and "like empty, but a step is
+// always taken" for the rest), so the build stores whatever byte the author gives.
+TEST_F(StageBuild, TileSetTakesEveryTerrainClassAByteHolds) {
+    f.write("tiles/c.tiles.json", R"({"file": "C.TIL", "image": "CSHEET.BMP",
+      "tiles": [{"terrain": 6, "picture": "../art/t.pix:clear"},
+                {"terrain": 11, "picture": "../art/t.pix:clear"},
+                {"terrain": 255, "picture": "../art/t.pix:clear"}]})");
+    auto r = f.build();
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto set = std::make_unique<TileSet>();
+    ASSERT_EQ(readTileSetFile(*set, f.output("DATA/C.TIL")), 1);
+    EXPECT_EQ(set->terrain[0], 6);
+    EXPECT_EQ(set->terrain[1], 11);
+    EXPECT_EQ(set->terrain[2], 255);
+}
+
 TEST_F(StageBuild, TileSetFromOneSheet) {
     f.write("art/sheet.pix", "legend legend.txt\ncanvas s 40 16 r\nrect s 16 0 16 16 g\n");
     f.write("tiles/s.tiles.json",
@@ -205,6 +221,10 @@ TEST_F(StageBuild, ScriptErrorsPointAtTheSourceLine) {
     const Case cases[] = {
         {"초당프레임(60)\n# a note\n\n가기 nowhere\n", "p.script:4: ", "형식에 맞지 않습니다"},
         {"초당프레임(60)\n\n# a note\n수동모드\n걷기(1)\n", "p.script:5: ", "문법에 맞지 않는"},
+        // Nothing calls this project, so an undeclared variable cannot be a caller's: the
+        // report says how to declare it.
+        {"초당프레임(60)\n덧셈(gems, 1)\n종료\n",
+         "p.script:2: ", "no project of the content calls this one"},
     };
     for (const Case& c : cases) {
         f.write("p.script", c.script);
@@ -214,9 +234,51 @@ TEST_F(StageBuild, ScriptErrorsPointAtTheSourceLine) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(f.output("DATA/P.PRJ"), "");
     }
+    f.write("p.script", "초당프레임(60)\n변수 gems\n덧셈(gems, 1)\n종료\n");
+    EXPECT_EQ(f.build().exitCode, 0);
 }
 
 }  // namespace
+
+// A project that others call is compiled as the game compiles it, after its callers, so it may
+// use their variables (a scene called from a scene gets the whole chain's); what none of them
+// declares is reported, naming the caller.  The callers' scripts are inputs of the scene: a
+// caller that stops declaring a variable fails the scene on the next build.
+TEST_F(StageBuild, ACalledSceneIsCheckedWithItsCallersVariables) {
+    auto project = [&](const std::string& name, const std::string& file) {
+        f.write(name + ".project.json", R"({"file": ")" + file +
+                                            R"(", "tileset": "tiles/t.tiles.json",
+                    "map": "maps/m.grid", "sprites": [], "terrainLayer": 2, "script": ")" +
+                                            name + R"(.script"})");
+    };
+    project("c", "C.PRJ");
+    project("s", "SCENE.PRJ");
+    project("d", "DEEP.PRJ");
+    f.write("c.script", "초당프레임(60)\n변수 gems\n  프로젝트(scene.prj)\n");
+    f.write("s.script", "# the caller's gems\n덧셈(gems, 1)\n프로젝트(DEEP.PRJ)\n종료\n");
+    f.write("d.script", "대입(gems, 0)\n종료\n");
+    auto r = f.build();
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(f.output("DATA/SCENE.PRJ"), "");
+    EXPECT_NE(f.output("DATA/DEEP.PRJ"), "");
+
+    f.write("s.script",
+            "# the caller's gems\n덧셈(gems, 1)\n덧셈(keys, 1)\n프로젝트(DEEP.PRJ)\n종료\n");
+    r = f.build();
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("s.script:3: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(with the variables of C.PRJ, which calls this project)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("s.script:2: "), std::string::npos) << r.err;
+
+    f.write("s.script", "덧셈(gems, 1)\n프로젝트(DEEP.PRJ)\n종료\n");
+    ASSERT_EQ(f.build().exitCode, 0);
+    f.write("c.script", "초당프레임(60)\n프로젝트(SCENE.PRJ)\n");
+    r = f.build();
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("s.script:1: "), std::string::npos) << r.err;
+}
 
 TEST_F(StageBuild, AFaultyMapUsedByAProjectIsReportedOnce) {
     f.write("maps/bad.tmj",

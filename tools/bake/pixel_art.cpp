@@ -530,25 +530,72 @@ bool runNoise(Runner& r, const Words& w) {
     return true;
 }
 
-// text NAME X Y PREFIX STRING [SPACING]: pastes pictures PREFIX + character
-bool runText(Runner& r, const Words& w) {
-    int v[2];
-    if (w.size() < 6 || !r.ints(w, 2, 2, v)) return r.usage();
-    int spacing = 1;
-    if (w.size() > 6 && !toInt(w[6], spacing)) return r.stop("spacing must be a whole number");
-    Picture* dst = r.picture(w[1]);
-    if (!dst) return false;
-    int x = v[0];
-    for (char ch : w[5]) {
+// Lays out STRING in the glyphs PREFIX + character from (x, y), pasting them onto `dst` when
+// it is given.  The size the text covers comes back in `width` and `height` (no trailing
+// spacing), so a label can be sized and a box centred before anything is drawn.
+bool layOutText(Runner& r, Picture* dst, int x, int y, const std::string& prefix,
+                const std::string& text, int spacing, int& width, int& height) {
+    int pen = x, right = x;
+    height = 0;
+    for (char ch : text) {
         if (ch == '_') {
-            x += 4 + spacing;
+            pen += 4 + spacing;
             continue;
         }
-        Picture* glyph = r.picture(w[4] + ch);
+        Picture* glyph = r.picture(prefix + ch);
         if (!glyph || !r.charge(long(glyph->pixels.size()))) return false;
-        pasteOpaque(*dst, *glyph, x, v[1]);
-        x += glyph->width + spacing;
+        if (dst) pasteOpaque(*dst, *glyph, pen, y);
+        right = pen + glyph->width;
+        height = std::max(height, glyph->height);
+        pen += glyph->width + spacing;
     }
+    width = right - x;
+    return true;
+}
+
+bool spacingOperand(Runner& r, const Words& w, size_t at, int& spacing) {
+    spacing = 1;
+    if (w.size() > at && !toInt(w[at], spacing)) return r.stop("spacing must be a whole number");
+    if (spacing < -16 || spacing > 64) return r.stop("spacing must be -16 to 64");
+    return true;
+}
+
+// text NAME X Y PREFIX STRING [SPACING]: pastes pictures PREFIX + character
+bool runText(Runner& r, const Words& w) {
+    int v[2], spacing, width, height;
+    if (w.size() < 6 || !r.ints(w, 2, 2, v)) return r.usage();
+    if (!spacingOperand(r, w, 6, spacing)) return false;
+    Picture* dst = r.picture(w[1]);
+    if (!dst) return false;
+    return layOutText(r, dst, v[0], v[1], w[4], w[5], spacing, width, height);
+}
+
+// label NAME PREFIX STRING [SPACING]: a picture just large enough for the text, with one
+// transparent pixel on every side for an outline, so a caption never needs its size worked
+// out by hand (and never loses a letter when a glyph grows).
+bool runLabel(Runner& r, const Words& w) {
+    int spacing, width, height;
+    if (w.size() < 4 || w.size() > 5) return r.usage();
+    if (!spacingOperand(r, w, 4, spacing)) return false;
+    if (!layOutText(r, nullptr, 0, 0, w[2], w[3], spacing, width, height)) return false;
+    if (width < 1 || height < 1) return r.stop("the label has no glyph to show");
+    Picture p(width + 2, height + 2);
+    if (!r.charge(long(p.pixels.size()))) return false;
+    layOutText(r, &p, 1, 1, w[2], w[3], spacing, width, height);
+    r.art.pictures[w[1]] = std::move(p);
+    return true;
+}
+
+// centre NAME SOURCE X Y W H: pastes SOURCE so that its middle is the middle of the box
+// (an odd leftover pixel goes to the right and bottom).  Boxed text and banners use it.
+bool runCentre(Runner& r, const Words& w) {
+    int v[4];
+    if (w.size() != 7 || !r.ints(w, 3, 4, v)) return r.usage();
+    Picture* dst = r.picture(w[1]);
+    Picture* src = r.picture(w[2]);
+    if (!dst || !src) return false;
+    if (!r.charge(long(src->pixels.size()))) return false;
+    pasteOpaque(*dst, *src, v[0] + (v[2] - src->width) / 2, v[1] + (v[3] - src->height) / 2);
     return true;
 }
 
@@ -575,6 +622,8 @@ const Command kCommands[] = {
     {"gradient", runGradient, "gradient NAME X Y W H TOP BOTTOM"},
     {"noise", runNoise, "noise NAME X Y W H COLOUR PERCENT SEED"},
     {"text", runText, "text NAME X Y GLYPH-PREFIX STRING [SPACING]"},
+    {"label", runLabel, "label NAME GLYPH-PREFIX STRING [SPACING]"},
+    {"centre", runCentre, "centre NAME SOURCE X Y W H"},
 };
 
 const Command* findCommand(const std::string& name) {

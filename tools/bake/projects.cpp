@@ -1,5 +1,6 @@
 #include "bake/projects.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <vector>
@@ -229,11 +230,106 @@ bool appendObjects(ManifestReader& m, const JsonValue& root, std::vector<Authore
     return true;
 }
 
-// The script, converted and compiled; false when it cannot be read or converted.
-bool appendScript(ManifestReader& m, const JsonValue& root, const std::string& script,
+std::string upperCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return text;
+}
+
+// The project names a script calls with "프로젝트(", upper-cased (the engine finds files
+// without regard to case).  Notes and blank lines are skipped as the build skips them.
+std::vector<std::string> calledProjects(const std::string& utf8) {
+    static const std::string kCall = "프로젝트(";
+    std::vector<std::string> names;
+    std::istringstream ss(utf8);
+    std::string line;
+    while (std::getline(ss, line)) {
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line.compare(first, kCall.size(), kCall) != 0) continue;
+        std::string name = line.substr(first + kCall.size());
+        name = name.substr(0, name.find(')'));
+        const size_t a = name.find_first_not_of(" \t");
+        const size_t b = name.find_last_not_of(" \t\r");
+        if (a != std::string::npos) names.push_back(upperCase(name.substr(a, b - a + 1)));
+    }
+    return names;
+}
+
+// Another project of the content tree, as far as calling goes: its name, its converted script
+// and the projects that script calls.
+struct ProjectScript {
+    std::string file, cp949;
+    std::vector<std::string> calls;
+};
+
+// Every other project source of the content tree with its script.  Each is a target of its own
+// that reports its faults, so they are read quietly here; they are read through readSource, so
+// that a change to any of them checks this project's script again.
+std::vector<ProjectScript> otherProjects(const std::string& self) {
+    std::vector<ProjectScript> found;
+    if (contentRoot().empty()) return found;
+    std::vector<std::string> manifests;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(contentRoot(), ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string path = it->path().string();
+        if (endsWith(path, ".project.json") && it->is_regular_file(ec) &&
+            !std::filesystem::equivalent(path, self, ec))
+            manifests.push_back(path);
+    }
+    std::sort(manifests.begin(), manifests.end());
+    std::string* const saved = diagnostics.capture;
+    const int errors = diagnostics.errorCount;
+    std::string dropped;
+    diagnostics.capture = &dropped;
+    for (const std::string& manifest : manifests) {
+        JsonValue root;
+        if (!readJsonFile(manifest, root)) continue;
+        ManifestReader m{manifest};
+        ProjectScript p;
+        std::string script, scriptPath, utf8;
+        std::vector<int> lines;
+        if (!m.getString(root, "file", p.file) || !m.getString(root, "script", script)) continue;
+        if (!relativeTo(manifest, root.find("script")->line, script, scriptPath) ||
+            !readSource(scriptPath, utf8) || !convertScript(scriptPath, utf8, p.cp949, lines))
+            continue;
+        p.file = upperCase(p.file);
+        p.calls = calledProjects(utf8);
+        found.push_back(std::move(p));
+    }
+    diagnostics.capture = saved;
+    diagnostics.errorCount = errors;
+    return found;
+}
+
+// The scripts the game has compiled, in order, when it reaches `name` through `caller`: the
+// caller's own callers first (the first one found at each step), then the caller.
+std::vector<std::string> scriptsBefore(const std::vector<ProjectScript>& all,
+                                       const ProjectScript& caller) {
+    std::vector<const ProjectScript*> chain = {&caller};
+    for (;;) {
+        const ProjectScript* next = nullptr;
+        for (const ProjectScript& p : all)
+            if (std::find(p.calls.begin(), p.calls.end(), chain.back()->file) != p.calls.end()) {
+                next = &p;
+                break;
+            }
+        // A cycle of calls ends the chain where it closes.
+        if (!next || std::find(chain.begin(), chain.end(), next) != chain.end()) break;
+        chain.push_back(next);
+    }
+    std::vector<std::string> scripts;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) scripts.push_back((*it)->cp949);
+    return scripts;
+}
+
+// The script, converted and compiled; false when it cannot be read or converted.  A project
+// other projects call is compiled as the game compiles it, with the variables of each caller
+// (a called project shares them); one that no project calls is compiled alone.
+bool appendScript(ManifestReader& m, const JsonValue& root, const ProjectSource& p,
                   std::string& out) {
     std::string scriptPath;
-    if (!relativeTo(m.path, root.find("script")->line, script, scriptPath)) return false;
+    if (!relativeTo(m.path, root.find("script")->line, p.script, scriptPath)) return false;
     std::string utf8, cp949;
     std::vector<int> lineMap;
     if (!readSource(scriptPath, utf8)) {
@@ -241,7 +337,17 @@ bool appendScript(ManifestReader& m, const JsonValue& root, const std::string& s
         return false;
     }
     if (!convertScript(scriptPath, utf8, cp949, lineMap)) return false;
-    if (!checkScript(scriptPath, cp949, lineMap)) m.ok = false;
+    const std::vector<ProjectScript> others = otherProjects(m.path);
+    bool called = false;
+    for (const ProjectScript& o : others) {
+        if (std::find(o.calls.begin(), o.calls.end(), upperCase(p.file)) == o.calls.end()) continue;
+        called = true;
+        if (!checkScript(scriptPath, cp949, lineMap, scriptsBefore(others, o), o.file)) {
+            m.ok = false;
+            break;  // one caller's report is enough
+        }
+    }
+    if (!called && !checkScript(scriptPath, cp949, lineMap)) m.ok = false;
     appendI32(out, int(cp949.size()));
     out += cp949;
     return true;
@@ -260,7 +366,7 @@ bool buildProject(const std::string& path, Outputs& outputs) {
     appendTileSetAndMap(m, root, p, mapSource, out);
     if (!appendSpriteSets(m, *p.sprites, out)) return false;
     if (!appendObjects(m, root, mapSource.objects, out)) return false;
-    if (!appendScript(m, root, p.script, out)) return false;
+    if (!appendScript(m, root, p, out)) return false;
     appendI32(out, p.terrainLayer);
     if (p.havePalette) appendName(out, p.palette, 14);
     if (!m.ok) return false;

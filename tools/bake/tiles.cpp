@@ -37,9 +37,9 @@ bool readTiles(const std::string& path, const JsonValue& root, ManifestReader& m
                     "\"name\"");
             continue;
         }
+        // Every class a tile set's byte holds has a meaning in the game (modding.md lists
+        // them), so none is refused.
         m.getInt(t, "terrain", e.terrain, 0, 255, false);
-        if (!validTerrainClass(e.terrain))
-            m.error(*t.find("terrain"), "terrain class must be 0, 1, 2, 3, 4, 5 or 10");
         if (const JsonValue* tr = t.find("transparent")) {
             if (tr->type != JsonValue::Bool) m.error(*tr, "\"transparent\" is true or false");
             e.transparent = tr->boolean;
@@ -54,10 +54,6 @@ bool readTiles(const std::string& path, const JsonValue& root, ManifestReader& m
 }
 
 }  // namespace
-
-bool validTerrainClass(int terrain) {
-    return (terrain >= 0 && terrain <= 5) || terrain == 10;
-}
 
 bool readTileNames(const std::string& path, std::string& file,
                    std::map<std::string, int>& cellByName) {

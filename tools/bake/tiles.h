@@ -8,9 +8,6 @@
 
 #include "bake/manifest.h"
 
-// Terrain classes the world understands.
-bool validTerrainClass(int terrain);
-
 bool buildTileSet(const std::string& manifestPath, Outputs& outputs);
 
 // The tile-set output name and the names of its tiles (name -> cell value, that is tile

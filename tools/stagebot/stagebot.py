@@ -23,8 +23,8 @@ or none, with or without attack, now and then the special attack), keeps the lin
 furthest without losing a life and with the least energy lost, and backs up a segment when
 every candidate of every kept line dies.
 
-`--start-keys FILE` seeds the search: its events are replayed, and the search goes on from
-where they stop (or stops at once when they already clear the stage).
+`--start-keys FILE` is tried first: when its events clear the stage they are written out as
+they are; otherwise the search runs as without it.
 
 Output: a key file in the `--input` format with one header comment line, and on stdout the
 figures: passes and seconds of play from the hand-over of control to the goal, lives and
@@ -50,6 +50,8 @@ ENERGY_WEIGHT = 12.0  # pixels of progress one point of energy is worth
 HEIGHT_WEIGHT = 0.5  # pixels of progress one pixel of height is worth
 CELL = 24  # lines that end in the same CELL x CELL square count as one
 WIDE_BEAM = 8  # lines kept while the best line makes no headway
+FIGHT_SEGMENT = 4 * SEGMENT  # a boss fight gains slowly: its segments are longer
+FIGHT_BEAM = 2  # lines kept while a boss is in view
 STUCK = 6  # segments without headway before the beam widens
 SPECIAL_EVERY = 4  # the special attack is among the candidates on every 4th segment
 
@@ -194,21 +196,27 @@ class Stage:
         return progress + HEIGHT_WEIGHT * (self.ground_y - me["y"]) + ENERGY_WEIGHT * me["energy"]
 
 
-def candidates(segment_index):
+def candidates(segment_index, fighting=False):
     out = []
     for special in ((False, True) if segment_index % SPECIAL_EVERY == 0 else (False,)):
         for d in DIRS:
             for jump in JUMPS:
-                for attack in (False, True):
+                # In a boss fight every segment fires: a shot costs nothing there.
+                for attack in (True,) if fighting else (False, True):
                     out.append((d, jump, attack, special))
     return out
+
+
+def boss_in_view(state):
+    objs = state.get("objects", [])
+    return any(o["kind"] == 110 and o["removeFlag"] == 0 and o["y"] > 0 for o in objs)
 
 
 def plan_events(stage, plan, held_until=None):
     """Key events for a plan (a list of (start pass, choice)), only those that are needed."""
     events = []
     held = None
-    for start, (d, jump, attack, special) in plan:
+    for start, (d, jump, attack, special), length in plan:
         t = stage.ms_for_pass(start)
         if d != held:
             if held:
@@ -224,6 +232,10 @@ def plan_events(stage, plan, held_until=None):
             events.append((t, "SPACE", "down"))
         if attack:
             events.append((stage.ms_for_pass(start + TAP), "MENU", "up"))
+            # A long (fight) segment fires on every SEGMENT passes of it.
+            for tap in range(start + SEGMENT, start + length, SEGMENT):
+                events.append((stage.ms_for_pass(tap), "MENU", "down"))
+                events.append((stage.ms_for_pass(tap + TAP), "MENU", "up"))
         elif special:
             events.append((stage.ms_for_pass(start + TAP), "SPACE", "up"))
         if jump:
@@ -235,8 +247,12 @@ def plan_events(stage, plan, held_until=None):
     return events
 
 
+def plan_end(plan):
+    return plan[-1][0] + plan[-1][2]
+
+
 def judge(stage, plan):
-    end = plan[-1][0] + SEGMENT
+    end = plan_end(plan)
     events = stage.base + plan_events(stage, plan)
     state = stage.game.state(events_text(events), end)
     return stage.fitness(state), state
@@ -244,7 +260,7 @@ def judge(stage, plan):
 
 def search(stage, start_pass, deadline, log):
     """Beam search from start_pass; returns (plan, clear state) or (best plan, None)."""
-    beams = [[(0.0, [])]]  # beams[k]: ranked lines of play after k segments
+    beams = [[(0.0, [], None)]]  # beams[k]: ranked lines of play after k segments
     best_plan, best_fit, best_at = [], None, 0
     while time.monotonic() < deadline:
         k = len(beams) - 1
@@ -255,11 +271,14 @@ def search(stage, start_pass, deadline, log):
                 break
             beams[-1].pop(0)
             continue
-        seg = start_pass + k * SEGMENT
         jobs = []
-        for _, plan in beams[k]:
-            for c in candidates(k):
-                jobs.append(plan + [(seg, c)])
+        for _, plan, state in beams[k]:
+            fight = state is not None and boss_in_view(state)
+            at = plan_end(plan) if plan else start_pass
+            # While the script holds the courier no key matters: one candidate will do.
+            held = state is not None and state["script"]["manualMode"] == 0
+            for c in [(None, 0, False, False)] if held else candidates(k, fight):
+                jobs.append(plan + [(at, c, FIGHT_SEGMENT if fight else SEGMENT)])
         results = list(stage.pool.map(lambda p: judge(stage, p), jobs))
         scored = []
         for i, (plan, (fit, state)) in enumerate(zip(jobs, results)):
@@ -272,20 +291,26 @@ def search(stage, start_pass, deadline, log):
         scored.sort(key=lambda s: (s[0], s[1]))
         nxt = []
         seen = set()
-        width = WIDE_BEAM if k - best_at >= STUCK else BEAM
+        # A boss fight gains slowly (one hit now and then): widening would only slow it.
+        fighting = any(boss_in_view(st) for _, _, st in beams[k] if st is not None)
+        width = FIGHT_BEAM if fighting else WIDE_BEAM if k - best_at >= STUCK else BEAM
         for negfit, i, plan in scored:
             me = player(results[i][1])
             cell = (int(me["x"]) // CELL, int(me["y"]) // CELL)
             if cell in seen:  # lines that end in the same place are one line
                 continue
             seen.add(cell)
-            nxt.append((-negfit, plan))
+            nxt.append((-negfit, plan, results[i][1]))
             if len(nxt) == width:
                 break
         if nxt and (best_fit is None or nxt[0][0] > best_fit + 1):
             best_fit, best_plan, best_at = nxt[0][0], nxt[0][1], k
-        if k % 8 == 0:
-            log("stage %d: segment %d, best %.0f" % (stage.number, k, nxt[0][0] if nxt else 0))
+        if k % 8 == 0 and nxt:
+            me = player(nxt[0][2])
+            log("stage %d: segment %d, pass %d, x %d, y %d, energy %g, fitness %.0f" %
+                (stage.number, k, plan_end(nxt[0][1]), me["x"], me["y"], me["energy"], nxt[0][0]))
+        elif not nxt:
+            log("stage %d: segment %d, every line dies: backing up" % (stage.number, k))
         if nxt:
             beams.append(nxt)
         else:
@@ -346,15 +371,42 @@ def play_stage(game, number, base, first_pass, lives, pool, deadline, log, hint=
         # The hint's times count from its own preview's first pass.
         events = base + hint
         state = game.state(events_text(events), stage.pass_after(hint[-1][0]) + 60)
-        if stage.cleared(state) and not stage.dead(state) and state["progress"]["lives"] >= lives:
+        if stage.cleared(state) and not stage.dead(state):
             log("stage %d: the hint clears it" % number)
             return hint, state, handover, stage
-        log("stage %d: the hint does not clear it; searching" % number)
-    plan, state = search(stage, handover, deadline, log)
+        prefix, start = hint_prefix(stage, hint, handover)
+        log("stage %d: the hint does not clear it; searching from pass %d" % (number, start))
+    else:
+        prefix, start = [], handover
+    stage.base = base + prefix
+    plan, state = search(stage, start, deadline, log)
     if state is None:
         raise RuntimeError("stage %d: no clear found in time" % number)
-    clear_pass = plan[-1][0] + SEGMENT
-    return plan_events(stage, plan, held_until=clear_pass), state, handover, stage
+    clear_pass = plan_end(plan)
+    return prefix + plan_events(stage, plan, held_until=clear_pass), state, handover, stage
+
+
+BACK_OFF = 6 * SEGMENT  # passes of a failing hint given up before the life it loses
+
+
+def hint_prefix(stage, hint, handover):
+    """The part of a hint that is kept: everything up to a little before it loses a life,
+    with the keys it holds there let go. Nothing when it loses no life (it only stalls)."""
+    text = events_text(stage.base + hint)
+    end = stage.pass_after(hint[-1][0]) + 60
+    if not stage.dead(stage.game.state(text, end)):
+        return [], handover
+    death = first_pass_where(stage.game, text, handover, end, stage.dead)
+    cut = death - BACK_OFF
+    if cut <= handover:
+        return [], handover
+    cut_ms = stage.ms_for_pass(cut)
+    kept = [e for e in hint if e[0] < cut_ms]
+    held = {}
+    for _, key, action in kept:
+        held[key] = action == "down"
+    kept += [(cut_ms, key, "up") for key in sorted(held) if held[key]]
+    return kept, cut
 
 
 def goal_pass(game, keys_text, stage, low, high):
