@@ -33,8 +33,9 @@ void PrintTo(const StageRow& row, std::ostream* os) {
 }
 
 const StageRow kStages[] = {
-    {1, "STAGE02.PRJ", 0}, {2, "STAGE05.PRJ", 0}, {3, "STAGE06.PRJ", 0}, {4, "STAGE04.PRJ", 0},
-    {5, "STAGE01.PRJ", 0}, {6, "STAGE03.PRJ", 0}, {7, "STAGE07.PRJ", 0},
+    {1, "STAGE02.PRJ", 0}, {2, "STAGE05.PRJ", 0},    {3, "STAGE06.PRJ", 0},
+    {4, "STAGE04.PRJ", 0}, {5, "STAGE01.PRJ", 2376}, {6, "STAGE03.PRJ", 3112},
+    {7, "STAGE07.PRJ", 0},
 };
 
 // At 60 passes a second; the runs that have no goal stop there.
