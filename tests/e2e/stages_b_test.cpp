@@ -1,8 +1,9 @@
 // The desert, volcano and sky-fortress stages, built from the bundled content and played
 // headless: each opens in automatic mode, then hands over to the player, who stands on the
 // ground where the map put it.  The desert also calls the ruin-hall scene once and comes
-// back, remembering in a global variable that it did; the fortress brings its warden in and
-// counts its hits on a gauge.
+// back, remembering in a global variable that it did; a death after one of the desert's or
+// the volcano's lanterns starts the stage again there; the volcano's raft carries the
+// courier over the lava; the fortress brings its warden in and counts its hits on a gauge.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -147,6 +148,95 @@ TEST_F(StagesB, TheDesertCallsTheRuinHallOnceAndComesBack) {
     size_t player = back.find("\"objects\":");
     EXPECT_EQ(jsonNumber(back, "x", player), 80);
     EXPECT_NE(back.find("\"kind\":250"), std::string::npos);
+}
+
+// A death after a lantern starts the stage again at it: the script finds the stage's number
+// in global 500 and the lantern in global 500 + N, skips the opening and hands the courier
+// over at the lantern with the camera on it and the lanterns passed lit.  The content is
+// copied with the courier starting just before the desert's second and the volcano's third
+// lantern; it touches it and walks into the nearest pit.
+TEST_F(StagesB, ADeathAfterALanternStartsTheStageAgainThere) {
+    namespace fs = std::filesystem;
+    ASSERT_EQ(built_.exitCode, 0) << built_.err;
+    struct Case {
+        const char* project;
+        const char* grid;
+        const char* start;  // the courier's record in the copied map
+        const char* keys;
+        const char* global;  // 500 + the stage's table number
+        int checkpoint;      // the lantern passed, counted from 1
+        int checkpointX;
+    };
+    const Case cases[] = {
+        {"STAGE01.PRJ", "stage01", "object kind=1 x=6250 y=511",
+         "13000 RIGHT down\n14200 RIGHT up\n", "505", 2, 6280},
+        {"STAGE03.PRJ", "stage03", "object kind=1 x=7740 y=511",
+         "8000 RIGHT down\n8250 RIGHT up\n8300 LEFT down\n10900 LEFT up\n", "506", 3, 7784},
+    };
+    const std::string content = dir_->file("lantern-content");
+    fs::copy(testsupport::sourceDir() + "/content", content, fs::copy_options::recursive);
+    for (const Case& c : cases) {
+        const std::string path = content + "/maps/" + c.grid + ".grid";
+        std::string grid = testsupport::readFile(path);
+        const std::string start = "object kind=1 x=80 y=511";
+        size_t at = grid.find(start);
+        ASSERT_NE(at, std::string::npos) << c.grid;
+        grid.replace(at, start.size(), c.start);
+        testsupport::writeFile(path, grid);
+    }
+    auto built =
+        testsupport::run({testsupport::toolBinary(), "build", content, dir_->file("lantern-data")});
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.project);
+        const std::string keys = dir_->file(std::string(c.grid) + "-lantern.txt");
+        testsupport::writeFile(keys, c.keys);
+        std::string json = play(c.project, 1000, "lantern-data", keys);
+        EXPECT_EQ(jsonNumber(json, "lives"), 2);
+        EXPECT_EQ(jsonNumber(json, "stageCleared"), 0);
+        EXPECT_EQ(jsonNumber(json, "manualMode", json.find("\"script\":")), 1);
+        EXPECT_EQ(jsonNumber(json, c.global, json.find("\"globals\":")), c.checkpoint);
+        size_t player = json.find("\"objects\":");
+        EXPECT_EQ(jsonNumber(json, "x", player), c.checkpointX);
+        EXPECT_EQ(jsonNumber(json, "y", player), 511);
+        EXPECT_EQ(jsonNumber(json, "x", json.find("\"camera\":")), c.checkpointX - 200);
+        int lit = 0;
+        for (size_t k = json.find("\"kind\":350"); k != std::string::npos;
+             k = json.find("\"kind\":350", k + 1))
+            lit += jsonNumber(json, "step", k) == 1;
+        EXPECT_EQ(lit, c.checkpoint);
+    }
+}
+
+// The volcano's lava is crossed on basalt rafts: a courier standing on the one over the
+// first lava pit is carried to its far end without sinking.  The content is copied with the
+// courier starting on that raft.
+TEST_F(StagesB, TheVolcanoRaftCarriesTheCourierOverTheLava) {
+    namespace fs = std::filesystem;
+    ASSERT_EQ(built_.exitCode, 0) << built_.err;
+    const std::string content = dir_->file("raft-content");
+    fs::copy(testsupport::sourceDir() + "/content", content, fs::copy_options::recursive);
+    std::string grid = testsupport::readFile(content + "/maps/stage03.grid");
+    const std::string raft = "object kind=330 x=4313 y=512";
+    ASSERT_NE(grid.find(raft), std::string::npos);
+    const std::string start = "object kind=1 x=80 y=511";
+    size_t at = grid.find(start);
+    ASSERT_NE(at, std::string::npos);
+    grid.replace(at, start.size(), "object kind=1 x=4313 y=511");
+    testsupport::writeFile(content + "/maps/stage03.grid", grid);
+    auto built =
+        testsupport::run({testsupport::toolBinary(), "build", content, dir_->file("raft-data")});
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+
+    // The raft shuttles 2 pixels a pass between the pit's edges (x 4288 to 4480) and waits
+    // 20 passes at each end; after 80 passes it waits at the far end with the courier on it.
+    std::string json = play("STAGE03.PRJ", 80, "raft-data");
+    size_t player = json.find("\"objects\":");
+    EXPECT_EQ(jsonNumber(json, "x", player), 4455);
+    EXPECT_EQ(jsonNumber(json, "y", player), 511);
+    EXPECT_EQ(jsonNumber(json, "airborne", player), 0);
+    EXPECT_EQ(jsonNumber(json, "lives"), 3);
 }
 
 // A script variable's value from the state dump ({"name":"rc","value":3}), or -1.

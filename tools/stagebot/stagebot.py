@@ -54,6 +54,7 @@ FIGHT_SEGMENT = 4 * SEGMENT  # a boss fight gains slowly: its segments are longe
 FIGHT_BEAM = 2  # lines kept while a boss is in view
 STUCK = 6  # segments without headway before the beam widens
 SPECIAL_EVERY = 4  # the special attack is among the candidates on every 4th segment
+CLIMBERS = 3  # while stuck, the highest lines are kept too: a way up may first lead back
 
 DIRS = ("RIGHT", None, "LEFT")
 JUMPS = (0, JUMP_SHORT, JUMP_LONG)
@@ -303,6 +304,19 @@ def search(stage, start_pass, deadline, log):
             nxt.append((-negfit, plan, results[i][1]))
             if len(nxt) == width:
                 break
+        if not fighting and k - best_at >= STUCK:
+            # A climb that starts by stepping back (a ledge behind, then the wall ahead) costs
+            # more progress than its height earns: keep the highest lines whatever their place.
+            climbers = sorted(scored, key=lambda s: (player(results[s[1]][1])["y"], s[0]))
+            for negfit, i, plan in climbers[:CLIMBERS * 4]:
+                me = player(results[i][1])
+                cell = (int(me["x"]) // CELL, int(me["y"]) // CELL)
+                if cell in seen or me["y"] >= stage.ground_y:
+                    continue
+                seen.add(cell)
+                nxt.append((-negfit, plan, results[i][1]))
+                if len(nxt) >= width + CLIMBERS:
+                    break
         if nxt and (best_fit is None or nxt[0][0] > best_fit + 1):
             best_fit, best_plan, best_at = nxt[0][0], nxt[0][1], k
         if k % 8 == 0 and nxt:
