@@ -3,6 +3,12 @@ PLOMBIRA_PACKAGES="cmake ninja-build g++ pkg-config clang-format libsdl2-dev lib
 # Only ./test needs these: cpack reads the package's dependencies with dpkg-shlibdeps (dpkg-dev,
 # file), and the package test runs the desktop entry and metainfo validators.
 PLOMBIRA_TEST_PACKAGES="dpkg-dev file desktop-file-utils appstream"
+# The web build (./play --web, and ./test's web step): emscripten, and the JavaScript parser its
+# optimiser loads (node-acorn).
+PLOMBIRA_WEB_PACKAGES="emscripten node-acorn"
+# The web test plays the page in a real browser; without one it is skipped, so a machine that
+# cannot install it still runs everything else.
+PLOMBIRA_BROWSER_PACKAGES="chromium"
 
 # Extra package names given as arguments are installed along with the build's own.
 plombira_install_deps() {

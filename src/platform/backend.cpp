@@ -8,13 +8,20 @@ namespace {
 
 Options gOptions;
 
+// The backend that shows a window: the page's canvas in the browser build, SDL's elsewhere.
+#ifdef __EMSCRIPTEN__
+const Backend& kWindowBackend = kWebBackend;
+#else
+const Backend& kWindowBackend = kSdlBackend;
+#endif
+
 const Backend& chooseBackend(const Options& options) {
-    return options.headless ? kHeadlessBackend : kSdlBackend;
+    return options.headless ? kHeadlessBackend : kWindowBackend;
 }
 
 // A pointer to a constant table is set before any code runs, so a call that comes before
-// configure (a tool, a test) meets the SDL table and not a null one.
-const Backend* gBackend = &kSdlBackend;
+// configure (a tool, a test) meets the window table and not a null one.
+const Backend* gBackend = &kWindowBackend;
 
 }  // namespace
 
@@ -29,6 +36,10 @@ const Options& options() {
 
 bool isHeadless() {
     return gOptions.headless;
+}
+
+const Backend& windowBackend() {
+    return kWindowBackend;
 }
 
 const Backend& backend() {

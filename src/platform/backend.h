@@ -41,8 +41,11 @@ struct Backend {
 
 extern const Backend kSdlBackend;       // sdl/backend.cpp
 extern const Backend kHeadlessBackend;  // headless/backend.cpp
+extern const Backend kWebBackend;       // web/backend.cpp (the browser build only)
 
-// The table the options chose; the SDL one until configure is first called.
+// The table that shows a window (SDL's; the page's canvas in the browser build).
+const Backend& windowBackend();
+// The table the options chose; the window one until configure is first called.
 const Backend& backend();
 // The table configure chose, even while the tape stands in front of it.
 const Backend& configuredBackend();

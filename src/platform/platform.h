@@ -1,9 +1,10 @@
 // The one door to the outside world: everything the game needs from the machine (window,
 // messages, keys, clocks, display, audio device, message box, files) goes through these
-// calls, and nothing outside src/platform/ names SDL, FluidSynth or the OS directly.  Two
-// backends implement them: sdl/ (a real window, keyboard, gamepad and audio device) and
+// calls, and nothing outside src/platform/ names SDL, FluidSynth or the OS directly.  The
+// backends implement them: sdl/ (a real window, keyboard, gamepad and audio device),
 // headless/ (no window or device, a deterministic virtual clock and keys scripted from a
-// file), chosen once by `configure`.
+// file), and in the browser build web/ (in place of sdl/: a canvas, the page's keys and pads,
+// Web Audio), chosen once by `configure`.
 #pragma once
 
 #include <cstdint>

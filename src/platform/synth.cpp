@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -74,8 +73,6 @@ bool pieceOver(fluid_player_t* player) {
     const int total = fluid_player_get_total_ticks(player);
     return total > 0 && fluid_player_get_current_tick(player) >= total;
 }
-
-std::atomic<int> gMusicEnded{0};
 
 // Adds `frames` stereo frames of the synthesiser's output to the mixer's 16-bit scale.
 // The synthesiser runs at half level (see openSynth) and the music bus doubles it again before
@@ -214,16 +211,6 @@ int synthRender(Synth* s, int32_t* mix, int frames) {
         return 1;
     }
     return 0;
-}
-
-void signalMusicEnded() {
-    gMusicEnded.store(1);
-}
-void withdrawMusicEnded() {
-    gMusicEnded.store(0);
-}
-int takeMusicEnded() {
-    return gMusicEnded.exchange(0);
 }
 
 }  // namespace platform

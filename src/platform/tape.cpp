@@ -798,7 +798,7 @@ void startReplay(const Tape& tape, bool window) {
     gPlayer = Player{};
     gPlayer.tape = tape;
     gPlayer.window = window;
-    gPlayer.inner = window ? &kSdlBackend : &kHeadlessBackend;
+    gPlayer.inner = window ? &windowBackend() : &kHeadlessBackend;
     gPlayer.on = true;
     useBackend(kReplayBackend);
 }

@@ -33,7 +33,7 @@ class StagesA : public ::testing::Test {
         built_ = run({testsupport::toolBinary(), "build", content, dir_->file("data")});
 
         fs::copy(content, dir_->file("moved"), fs::copy_options::recursive);
-        for (auto [stage, x] : {std::pair{"stage05", 960}, {"stage06", 5440}, {"stage04", 3092}}) {
+        for (auto [stage, x] : {std::pair{"stage05", 4300}, {"stage06", 5440}, {"stage04", 3092}}) {
             const std::string grid = dir_->file(std::string("moved/maps/") + stage + ".grid");
             writeFile(grid,
                       std::regex_replace(readFile(grid), std::regex("\nobject kind=1 x=[0-9]+ "),
@@ -162,9 +162,10 @@ TEST_F(StagesA, EachStagesObstacleCarriesTheCourierThrough) {
         int spawnedKind;  // a kind the script creates on the way (0: none)
     };
     const Route routes[] = {
-        // Step onto the slab at the chasm's near end, ride it over, step off at the far end.
-        {"STAGE05.PRJ", "2550 RIGHT down\n2750 RIGHT up\n3950 RIGHT down\n4400 RIGHT up\n", 300,
-         1160, 511, 0, 0},
+        // Step onto the slab as it leaves the first deadly chasm's near rim, ride it over,
+        // step off at the far rim (x 4624).
+        {"STAGE05.PRJ", "0 RIGHT down\n400 RIGHT up\n2200 RIGHT down\n2600 RIGHT up\n", 240, 4640,
+         511, 0, 0},
         // Run up against the cliff, jump onto the strong spring at its foot, steer over the
         // cliff's edge, take the power-up on top.
         {"STAGE06.PRJ", "0 RIGHT down\n1200 CONTROL down\n1400 CONTROL up\n2800 RIGHT up\n", 200,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -94,7 +95,10 @@ TEST_F(LiveReloadTest, AnEditShowsUpAfterTheRestartAndABrokenOneKeepsTheLastGood
     passes(30);
     const std::string error = liveReloadError();
     EXPECT_EQ(error.rfind(script() + ":", 0), 0u) << error;
-    EXPECT_NE(error.find(":4: "), std::string::npos) << error;
+    // The error names the added line, the one after the rate's.
+    const auto line =
+        std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(rate), '\n') + 2;
+    EXPECT_NE(error.find(":" + std::to_string(line) + ": "), std::string::npos) << error;
     // The preview goes on with the last good build.
     EXPECT_EQ(scriptState.frameRate, 30);
     EXPECT_EQ(readFile(data() + "/DATA/STAGE02.PRJ"), goodProject);

@@ -204,10 +204,31 @@ std::vector<Target> findTargets(const std::string& contentDir) {
     return targets;
 }
 
+bool isPiece(const std::string& output) {
+    return output.size() > 4 && output.compare(output.size() - 4, 4, ".MSD") == 0;
+}
+
+// The recording of a piece, beside it.
+std::string recordingOf(const std::string& piece) {
+    return piece.substr(0, piece.size() - 4) + ".ogg";
+}
+
+// A target's outputs have recordings exactly when the build makes them, so a data set built
+// for one kind of build and then for the other never keeps the wrong files.
+bool recordingsMatch(const TargetState& s, const BuildOptions& options) {
+    for (const auto& [o, h] : s.outputs) {
+        if (isPiece(o) &&
+            s.outputs.count(recordingOf(o)) != (options.recordMusicWith.empty() ? 0u : 1u))
+            return false;
+    }
+    return true;
+}
+
 // One run over the targets: the state it will leave, and which target writes each output.
 struct BuildRun {
     std::string outDir;
     BuildSummary& summary;
+    const BuildOptions& options;
     std::map<std::string, TargetState> newState;
     std::map<std::string, std::string> producer;  // output -> target, to catch clashes
 
@@ -220,6 +241,7 @@ struct BuildRun {
         return fresh;
     }
     void keep(const std::string& path, const TargetState& old);
+    bool addRecordings(const std::string& path, Outputs& outputs);
     void build(const std::string& path, const Builder& builder);
     void settleOldOutputs(const std::vector<Target>& targets,
                           const std::map<std::string, TargetState>& oldState);
@@ -238,12 +260,29 @@ void BuildRun::keep(const std::string& path, const TargetState& old) {
     }
 }
 
+// The recordings are rendered from the pieces just built.  The soundfont lies outside the
+// content and so cannot be a dependency: after changing it, remove the web data set's folder.
+bool BuildRun::addRecordings(const std::string& path, Outputs& outputs) {
+    const size_t built = outputs.size();
+    for (size_t i = 0; i < built; ++i) {
+        if (!isPiece(outputs[i].path)) continue;
+        std::string ogg, error;
+        if (!recordMusic(outputs[i].bytes, options.recordMusicWith, ogg, error)) {
+            diagnostics.error(path, 0, "cannot record " + outputs[i].path + ": " + error);
+            return false;
+        }
+        outputs.push_back({recordingOf(outputs[i].path), std::move(ogg)});
+    }
+    return true;
+}
+
 void BuildRun::build(const std::string& path, const Builder& builder) {
     beginDependencies();
     addDependency(path);
     Outputs outputs;
     int errors = diagnostics.errorCount;
     bool ok = builder.build(path, outputs) && diagnostics.errorCount == errors;
+    if (ok && !options.recordMusicWith.empty()) ok = addRecordings(path, outputs);
     if (ok) {
         for (const BuildOutput& o : outputs)
             if (!claim(o.path, path)) ok = false;
@@ -290,7 +329,8 @@ void BuildRun::settleOldOutputs(const std::vector<Target>& targets,
 
 }  // namespace
 
-int buildContent(const std::string& contentDir, const std::string& outDir, BuildSummary& summary) {
+int buildContent(const std::string& contentDir, const std::string& outDir, BuildSummary& summary,
+                 const BuildOptions& options) {
     summary = BuildSummary();
     std::error_code ec;
     if (!fs::is_directory(contentDir, ec)) {
@@ -308,13 +348,14 @@ int buildContent(const std::string& contentDir, const std::string& outDir, Build
     std::vector<Target> targets = findTargets(contentDir);
     std::string statePath = outDir + "/" + kStateName;
     std::map<std::string, TargetState> oldState = readState(statePath, contentDir, outDir);
-    BuildRun run{outDir, summary, {}, {}};
+    BuildRun run{outDir, summary, options, {}, {}};
     int errorsBefore = diagnostics.errorCount;
     for (const auto& [path, builder] : targets) {
         auto old = oldState.find(path);
         // A state that does not list the target's own source was not written by a build of it
         // (the source is always among its dependencies), so it vouches for nothing.
-        if (old != oldState.end() && old->second.deps.count(path) && upToDate(old->second, outDir))
+        if (old != oldState.end() && old->second.deps.count(path) &&
+            upToDate(old->second, outDir) && recordingsMatch(old->second, options))
             run.keep(path, old->second);
         else
             run.build(path, *builder);

@@ -16,5 +16,13 @@ struct BuildSummary {
     int removed = 0;  // outputs of targets that no longer exist
 };
 
+struct BuildOptions {
+    // The browser build's data set: every piece of music also as music/NAME.ogg, recorded with
+    // this General MIDI soundfont (the browser has no synthesiser).  Empty: the desktop's data
+    // set, which holds no recordings.
+    std::string recordMusicWith;
+};
+
 // 0 when every target is up to date or built without error.
-int buildContent(const std::string& contentDir, const std::string& outDir, BuildSummary& summary);
+int buildContent(const std::string& contentDir, const std::string& outDir, BuildSummary& summary,
+                 const BuildOptions& options = {});

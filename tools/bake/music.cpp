@@ -1,5 +1,7 @@
 #include "bake/music.h"
 
+#include <sndfile.h>
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -10,6 +12,7 @@
 #include "bake/diagnostics.h"
 #include "bake/sources.h"
 #include "platform/midi_check.h"
+#include "platform/synth.h"
 
 namespace {
 
@@ -471,5 +474,99 @@ bool buildMusic(const std::string& path, Outputs& outputs) {
     std::vector<Event> conductor;
     if (!conductorTrack(path, score, endTick, conductor)) return false;
     outputs.push_back({"music/" + score.file, midiFile(conductor, trackEvents, endTick)});
+    return true;
+}
+
+namespace {
+
+// libsndfile writes through these into a string, so no temporary file is needed.
+struct MemoryFile {
+    std::string bytes;
+    sf_count_t at = 0;
+};
+
+sf_count_t memoryLength(void* user) {
+    return sf_count_t(static_cast<MemoryFile*>(user)->bytes.size());
+}
+sf_count_t memorySeek(sf_count_t offset, int whence, void* user) {
+    MemoryFile& f = *static_cast<MemoryFile*>(user);
+    const sf_count_t base = whence == SEEK_SET   ? 0
+                            : whence == SEEK_CUR ? f.at
+                                                 : sf_count_t(f.bytes.size());
+    f.at = std::max<sf_count_t>(0, base + offset);
+    return f.at;
+}
+sf_count_t memoryRead(void* out, sf_count_t count, void* user) {
+    MemoryFile& f = *static_cast<MemoryFile*>(user);
+    const sf_count_t n = std::clamp<sf_count_t>(sf_count_t(f.bytes.size()) - f.at, 0, count);
+    std::copy_n(f.bytes.data() + f.at, n, static_cast<char*>(out));
+    f.at += n;
+    return n;
+}
+sf_count_t memoryWrite(const void* in, sf_count_t count, void* user) {
+    MemoryFile& f = *static_cast<MemoryFile*>(user);
+    if (f.at + count > sf_count_t(f.bytes.size())) f.bytes.resize(size_t(f.at + count));
+    std::copy_n(static_cast<const char*>(in), count, f.bytes.data() + f.at);
+    f.at += count;
+    return count;
+}
+sf_count_t memoryTell(void* user) {
+    return static_cast<MemoryFile*>(user)->at;
+}
+
+constexpr int kRecordingRate = 44100;
+// The mixer asks the synthesiser for blocks of this many frames, so the end is heard at the
+// same block as in the game.
+constexpr int kRecordingBlock = 512;
+// No piece of the game is near this long; a piece that never ends is refused before it.
+constexpr long kLongestRecordingFrames = 30L * 60 * kRecordingRate;
+
+}  // namespace
+
+bool recordMusic(const std::string& midi, const std::string& soundfont, std::string& ogg,
+                 std::string& error) {
+    platform::Synth* synth = platform::openSynth(soundfont, kRecordingRate);
+    if (!synth) {
+        error = "cannot load the soundfont " + soundfont;
+        return false;
+    }
+    std::vector<float> samples;
+    bool ended = false;
+    if (platform::synthStart(synth, midi)) {
+        std::vector<int32_t> block(kRecordingBlock * 2);
+        while (!ended && long(samples.size() / 2) < kLongestRecordingFrames) {
+            std::fill(block.begin(), block.end(), 0);
+            ended = platform::synthRender(synth, block.data(), kRecordingBlock) != 0;
+            // Back to the synthesiser's own level, which the browser's player adds as it does.
+            for (int32_t v : block) samples.push_back(float(v) / 32767.0f);
+        }
+    }
+    platform::closeSynth(synth);
+    if (!ended) {
+        error = "the piece does not play to an end";
+        return false;
+    }
+    SF_INFO info{};
+    info.samplerate = kRecordingRate;
+    info.channels = 2;
+    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
+    MemoryFile file;
+    SNDFILE* out = sf_open_virtual(&io, SFM_WRITE, &info, &file);
+    if (!out) {
+        error = std::string("cannot encode the recording: ") + sf_strerror(nullptr);
+        return false;
+    }
+    // 0.4 is about 128 kbit/s for this music: every piece together stays a few megabytes.
+    double quality = 0.4;
+    sf_command(out, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
+    const sf_count_t frames = sf_count_t(samples.size() / 2);
+    const bool written = sf_writef_float(out, samples.data(), frames) == frames;
+    sf_close(out);
+    if (!written) {
+        error = "cannot encode the recording";
+        return false;
+    }
+    ogg = std::move(file.bytes);
     return true;
 }

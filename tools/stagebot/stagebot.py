@@ -21,9 +21,7 @@ reading the state dump. The search is a small beam over segments of SEGMENT pass
 kept line of play it tries every key combination (Right / Left / none, a short or long jump
 or none, with or without attack, now and then the special attack), keeps the lines that got
 furthest without losing a life and with the least energy lost, and backs up a segment when
-every candidate of every kept line dies. While no line makes headway it also keeps lines that
-end where no kept line has been, standing highest first, so a way on that leads up and back
-(a ledge behind the courier) is found although it scores lower for a while.
+every candidate of every kept line dies.
 
 `--start-keys FILE` is tried first: when its events clear the stage they are written out as
 they are; otherwise the search runs as without it.
@@ -56,6 +54,7 @@ FIGHT_SEGMENT = 4 * SEGMENT  # a boss fight gains slowly: its segments are longe
 FIGHT_BEAM = 2  # lines kept while a boss is in view
 STUCK = 6  # segments without headway before the beam widens
 SPECIAL_EVERY = 4  # the special attack is among the candidates on every 4th segment
+CLIMBERS = 3  # while stuck, the highest lines are kept too: a way up may first lead back
 
 DIRS = ("RIGHT", None, "LEFT")
 JUMPS = (0, JUMP_SHORT, JUMP_LONG)
@@ -264,7 +263,6 @@ def search(stage, start_pass, deadline, log):
     """Beam search from start_pass; returns (plan, clear state) or (best plan, None)."""
     beams = [[(0.0, [], None)]]  # beams[k]: ranked lines of play after k segments
     best_plan, best_fit, best_at = [], None, 0
-    visited = set()  # the cells where kept lines have ended, over the whole search
     while time.monotonic() < deadline:
         k = len(beams) - 1
         if not beams[k]:
@@ -296,38 +294,29 @@ def search(stage, start_pass, deadline, log):
         seen = set()
         # A boss fight gains slowly (one hit now and then): widening would only slow it.
         fighting = any(boss_in_view(st) for _, _, st in beams[k] if st is not None)
-        stuck = not fighting and k - best_at >= STUCK
-        width = FIGHT_BEAM if fighting else WIDE_BEAM if stuck else BEAM
-
-        def cell_of(i):
-            me = player(results[i][1])
-            return (int(me["x"]) // CELL, int(me["y"]) // CELL)
-
-        if stuck:
-            # No headway: the way on may lead up and back first (a ledge up and to the left,
-            # a lift to ride).  Besides the best lines, keep as many that reach a place no kept
-            # line has been, and rank those standing highest first.
-            def standing_height(i):
-                me = player(results[i][1])
-                return -me["y"] if me["airborne"] == 0 else -1e9
-
-            fresh = [s for s in scored if cell_of(s[1]) not in visited]
-            fresh.sort(key=lambda s: (-standing_height(s[1]), s[0], s[1]))
-            scored = scored[:width * 4] + fresh
-        fresh_kept = 0
+        width = FIGHT_BEAM if fighting else WIDE_BEAM if k - best_at >= STUCK else BEAM
         for negfit, i, plan in scored:
-            cell = cell_of(i)
+            me = player(results[i][1])
+            cell = (int(me["x"]) // CELL, int(me["y"]) // CELL)
             if cell in seen:  # lines that end in the same place are one line
                 continue
-            if len(nxt) >= width:
-                if not stuck or cell in visited or fresh_kept == width:
-                    continue
-                fresh_kept += 1
             seen.add(cell)
             nxt.append((-negfit, plan, results[i][1]))
-        for _, _, st in nxt:
-            me = player(st)
-            visited.add((int(me["x"]) // CELL, int(me["y"]) // CELL))
+            if len(nxt) == width:
+                break
+        if not fighting and k - best_at >= STUCK:
+            # A climb that starts by stepping back (a ledge behind, then the wall ahead) costs
+            # more progress than its height earns: keep the highest lines whatever their place.
+            climbers = sorted(scored, key=lambda s: (player(results[s[1]][1])["y"], s[0]))
+            for negfit, i, plan in climbers[:CLIMBERS * 4]:
+                me = player(results[i][1])
+                cell = (int(me["x"]) // CELL, int(me["y"]) // CELL)
+                if cell in seen or me["y"] >= stage.ground_y:
+                    continue
+                seen.add(cell)
+                nxt.append((-negfit, plan, results[i][1]))
+                if len(nxt) >= width + CLIMBERS:
+                    break
         if nxt and (best_fit is None or nxt[0][0] > best_fit + 1):
             best_fit, best_plan, best_at = nxt[0][0], nxt[0][1], k
         if k % 8 == 0 and nxt:
