@@ -6,6 +6,8 @@ import base64
 import json
 import os
 import re
+import shutil
+import signal
 import socket
 import struct
 import subprocess
@@ -89,13 +91,13 @@ class Browser:
     """Headless chromium with one page, driven through the protocol."""
 
     def __init__(self, chromium):
-        self.profile = tempfile.TemporaryDirectory(prefix="plombira-chromium-")
+        self.profile = tempfile.mkdtemp(prefix="plombira-chromium-")
         self.process = subprocess.Popen(
             [chromium, "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
              "--no-default-browser-check", "--mute-audio", "--remote-debugging-port=0",
              "--autoplay-policy=no-user-gesture-required", "--window-size=1280,1024",
-             f"--user-data-dir={self.profile.name}", "about:blank"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+             f"--user-data-dir={self.profile}", "about:blank"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, start_new_session=True)
         url = None
         deadline = time.monotonic() + 60
         while url is None and time.monotonic() < deadline:
@@ -163,6 +165,15 @@ class Browser:
         try:
             self.socket.close()
         finally:
-            self.process.kill()
+            # The browser's helpers (renderer, crash handler) are in its process group and may
+            # still be writing into the profile: end them all before the profile goes.
+            try:
+                os.killpg(self.process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
             self.process.wait()
-            self.profile.cleanup()
+            for _ in range(50):
+                shutil.rmtree(self.profile, ignore_errors=True)
+                if not os.path.exists(self.profile):
+                    break
+                time.sleep(0.1)
