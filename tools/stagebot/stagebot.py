@@ -6,14 +6,30 @@ Usage:
       --stage 1 --out tests/e2e/inputs/stage1.keys [--jobs 4] [--max-seconds 600] \\
       [--start-keys FILE]
   tools/stagebot/stagebot.py --game build/plombira --data build/data --full-run \\
-      --out tests/e2e/inputs/playthrough.keys [--inputs tests/e2e/inputs] [--jobs 4]
+      --out tests/e2e/inputs/playthrough.keys [--inputs tests/e2e/inputs] [--jobs 4] \\
+      [--max-seconds 600] [--resume FILE]
 
 A stage run plays the project with `--project P --stage N` from the program's start; a full
 run starts at the title menu, presses Enter on "start" and plays every stage of the table to
 the ending, then leaves the ending and picks "exit" on the title so the program ends there.
 In a full run each stage first tries its own key file (INPUTS/stageN.keys, made by a stage
 run) shifted to the stage's start, and searches only where it fails: the power level, weapon
-and lives carry over from stage to stage, so a stage can play differently than in its preview.
+and lives carry over from stage to stage, and the random generator runs on from the stages
+before, so a stage can play differently than in its preview. Where the hint loses a life it
+is mended in three ways, in this order:
+  - cut 30 to 480 passes before the death, wait in place a while (up to 2 s: a moving slab
+    or an enemy comes round again) and go on with the hint's keys as they were;
+  - the same cut, then go on with the hint's keys from the moment its own courier (the hint
+    replayed in its preview) was at this courier's place, after a wait of up to 5 s;
+  - on the boss stage, the hint's fight pattern (its keys from the moment its warden came into
+    view, one to three rounds of it) from the moment this run's warden comes into view;
+and only when none lives on does the beam search take over, 90 passes before the death. Once
+the search's best line is past the place where the hint died, it goes back to the hint's keys
+(from where the hint's courier was at the same place) and the mending goes on from there.
+`--max-seconds` holds for each stage on its own in a full run. `--resume FILE` keeps the stages
+of an earlier run that still clear (from the same first pass, with the same lives left) up to
+the first that does not, and writes FILE and --out again after every cleared stage, so a run
+that stops loses nothing and a change to stage 3 redoes only stages 3 to 7.
 
 The game is deterministic for the same data and input, so every candidate is judged by
 replaying the whole key file from the start up to the end of its segment (`--passes`) and
@@ -259,8 +275,10 @@ def judge(stage, plan):
     return stage.fitness(state), state
 
 
-def search(stage, start_pass, deadline, log):
-    """Beam search from start_pass; returns (plan, clear state) or (best plan, None)."""
+def search(stage, start_pass, deadline, log, resync=None):
+    """Beam search from start_pass; returns (plan, clear state) or (best plan, None), or
+    (None, events) when `resync` (called with the best line as it gains ground) hands back
+    the stage's events going on with the hint."""
     beams = [[(0.0, [], None)]]  # beams[k]: ranked lines of play after k segments
     best_plan, best_fit, best_at = [], None, 0
     while time.monotonic() < deadline:
@@ -319,6 +337,10 @@ def search(stage, start_pass, deadline, log):
                     break
         if nxt and (best_fit is None or nxt[0][0] > best_fit + 1):
             best_fit, best_plan, best_at = nxt[0][0], nxt[0][1], k
+            if resync is not None:
+                back = resync(nxt[0][1], nxt[0][2])
+                if back is not None:
+                    return None, back
         if k % 8 == 0 and nxt:
             me = player(nxt[0][2])
             log("stage %d: segment %d, pass %d, x %d, y %d, energy %g, fitness %.0f" %
@@ -373,7 +395,8 @@ def read_keys(path):
     return events
 
 
-def play_stage(game, number, base, first_pass, lives, pool, deadline, log, hint=None):
+def play_stage(game, number, base, first_pass, lives, pool, deadline, log, hint=None,
+               reference=None):
     """Finds this stage's events after `base`. Returns (events, clear state, handover) or
     raises when the search gives up."""
     stage = Stage(game, number, base, first_pass, lives, pool)
@@ -381,23 +404,285 @@ def play_stage(game, number, base, first_pass, lives, pool, deadline, log, hint=
     stage.calibrate(first)
     handover = handover_pass(game, events_text(base), first_pass, pool)
     log("stage %d: first pass %d, control from pass %d" % (number, first_pass, handover))
-    if hint:
-        # The hint's times count from its own preview's first pass.
-        events = base + hint
-        state = game.state(events_text(events), stage.pass_after(hint[-1][0]) + 60)
-        if stage.cleared(state) and not stage.dead(state):
-            log("stage %d: the hint clears it" % number)
-            return hint, state, handover, stage
+    if not hint:
+        plan, state = search(stage, handover, deadline, log)
+        if state is None:
+            raise RuntimeError("stage %d: no clear found in time" % number)
+        return plan_events(stage, plan, held_until=plan_end(plan)), state, handover, stage
+    original = hint
+    while time.monotonic() < deadline:
+        fixed, hint = repair_hint(stage, hint, handover, deadline, log, reference, original)
+        if fixed is not None:
+            events, state = fixed
+            return events, state, handover, stage
         prefix, start = hint_prefix(stage, hint, handover)
         log("stage %d: the hint does not clear it; searching from pass %d" % (number, start))
-    else:
-        prefix, start = [], handover
-    stage.base = base + prefix
-    plan, state = search(stage, start, deadline, log)
-    if state is None:
-        raise RuntimeError("stage %d: no clear found in time" % number)
-    clear_pass = plan_end(plan)
-    return prefix + plan_events(stage, plan, held_until=clear_pass), state, handover, stage
+        stage.base = base + prefix
+        trouble = player(game.state(events_text(stage.base), start + BACK_OFF))
+        resync = None
+        if reference is not None and prefix:
+            resync = Resync(stage, prefix, original, reference, trouble["x"] if trouble else 0)
+        plan, state = search(stage, start, deadline, log, resync)
+        stage.base = base
+        if plan is None:
+            log("stage %d: past the trouble, back on the hint's keys" % number)
+            hint = state  # mend what follows, if need be
+            continue
+        if state is None:
+            break
+        return prefix + plan_events(stage, plan, held_until=plan_end(plan)), state, handover, stage
+    raise RuntimeError("stage %d: no clear found in time" % number)
+
+
+PAST_TROUBLE = 96  # pixels past the place a hint died before the search goes back to it
+RESYNC_SLACK = (0, 4, 8, 16, 24, 32, 48)  # passes of waiting tried before going on with it
+
+
+class Resync:
+    """Called by the search: once its best line is past the trouble, go on with the hint's
+    events from the moment the hint's courier was at the same place."""
+
+    def __init__(self, stage, prefix, hint, reference, trouble_x):
+        self.stage = stage
+        self.prefix = prefix
+        self.hint = hint
+        self.reference = reference
+        self.next_x = trouble_x + PAST_TROUBLE
+        self.hint_end = stage.pass_after(hint[-1][0])
+
+    def __call__(self, plan, state):
+        me = player(state)
+        if me is None or me["x"] < self.next_x:
+            return None
+        self.next_x = me["x"] + 2 * PAST_TROUBLE  # not again before the line gains more
+        stage = self.stage
+        h = self.reference.pass_at_x(me["x"], self.hint_end)
+        if h is None:
+            return None
+        at = plan_end(plan)
+        own = self.prefix + plan_events(stage, plan, held_until=at)
+        trials = []
+        for delay in RESYNC_SLACK:
+            t = stage.ms_for_pass(at + delay)
+            from_ms = stage.ms_for_pass(h)
+            ev = own + [(t, key, "down") for key in held_keys(self.hint, from_ms)]
+            ev += [(e[0] - from_ms + t, e[1], e[2]) for e in self.hint if e[0] >= from_ms]
+            ev.sort(key=lambda e: e[0])
+            trials.append((ev, at + delay + 10 * SEGMENT))
+        stage_base = stage.base
+        base = stage_base[:len(stage_base) - len(self.prefix)]
+
+        def alive(trial):
+            st = stage.game.state(events_text(base + trial[0]), trial[1])
+            return not stage.dead(st)
+
+        for trial, ok in zip(trials, stage.pool.map(alive, trials)):
+            if ok:
+                return trial[0]
+        return None
+
+
+def held_keys(events, before_ms):
+    held = {}
+    for t, key, action in events:
+        if t < before_ms:
+            held[key] = action == "down"
+    return sorted(k for k in held if held[k])
+
+
+def cut_events(events, cut_ms):
+    """The events before cut_ms, with the keys they hold there let go at cut_ms."""
+    kept = [e for e in events if e[0] < cut_ms]
+    return kept + [(cut_ms, key, "up") for key in held_keys(events, cut_ms)]
+
+
+def splice(stage, events, cut, resume_pass, delay):
+    """`events` up to pass `cut`, then the courier waits `delay` passes in place, then the
+    events from `resume_pass` on follow, shifted so they start at cut + delay (with the keys
+    they hold at resume_pass pressed again)."""
+    cut_ms = stage.ms_for_pass(cut)
+    from_ms = stage.ms_for_pass(resume_pass)
+    to_ms = stage.ms_for_pass(cut + delay)
+    out = cut_events(events, cut_ms)
+    out += [(to_ms, key, "down") for key in held_keys(events, from_ms)]
+    out += [(t - from_ms + to_ms, k, a) for t, k, a in events if t >= from_ms]
+    out.sort(key=lambda e: e[0])
+    return out
+
+
+def stage_end(stage, events):
+    return stage.pass_after(events[-1][0]) + 60 if events else stage.first_pass + 60
+
+
+def outcome(stage, events):
+    """(cleared without a lost life, state at the end of the events)."""
+    state = stage.game.state(events_text(stage.base + events), stage_end(stage, events))
+    return stage.cleared(state) and not stage.dead(state), state
+
+
+def death_pass(stage, events, low):
+    text = events_text(stage.base + events)
+    return first_pass_where(stage.game, text, low, stage_end(stage, events), stage.dead)
+
+
+CUTS = (2 * SEGMENT, 6 * SEGMENT, 12 * SEGMENT, 20 * SEGMENT, 32 * SEGMENT)  # passes before a death
+DELAYS = tuple(range(4, 124, 4))  # passes of waiting in place tried at a cut: a slab moves on
+PAST = 300  # passes a repair must live beyond the old death to count as one
+RESYNC_DELAYS = tuple(range(0, 304, 4))  # a cave slab comes round in about 240 passes
+
+PREVIEWS = {1: "STAGE02.PRJ", 2: "STAGE05.PRJ", 3: "STAGE06.PRJ", 4: "STAGE04.PRJ",
+            5: "STAGE01.PRJ", 6: "STAGE03.PRJ", 7: "STAGE07.PRJ"}
+
+
+class Reference:
+    """The hint played in its own preview: where its courier was when, in the run's passes."""
+
+    def __init__(self, game, data, number, hint_file, offset):
+        self.game = Game(game, data, project=PREVIEWS[number], stage=number)
+        self.text = events_text(read_keys(hint_file))
+        self.offset = offset  # run pass = preview pass + offset
+        self.cache = {}
+
+    def close(self):
+        self.game.close()
+
+    def state(self, run_pass):
+        return self.game.state(self.text, max(1, run_pass - self.offset))
+
+    def x(self, run_pass):
+        p = run_pass - self.offset
+        if p not in self.cache:
+            me = player(self.game.state(self.text, max(1, p)))
+            self.cache[p] = me["x"] if me else -1e9
+        return self.cache[p]
+
+    def pass_at_x(self, x, before):
+        """The first run pass (up to `before`) at which the hint's courier is at x or on."""
+        low, high = self.offset + 1, before
+        if self.x(high) < x:
+            return None
+        while high - low > 1:
+            mid = (low + high) // 2
+            if self.x(mid) >= x:
+                high = mid
+            else:
+                low = mid
+        return high
+
+
+def has_boss(state):
+    return any(o["kind"] == 110 for o in state.get("objects", []))
+
+
+FIGHT_WAITS = tuple(range(0, 128, 8))  # passes after the warden shows that the pattern starts
+FIGHT_REPEATS = (1, 2, 3)  # the pattern again and again, for a weaker shot than the preview's
+FIGHT_GAP = 30  # passes between two rounds of the pattern
+
+
+def fight_pattern(stage, events, original, reference, handover, log, end=None):
+    """The hint's fight, as it was played from the moment its warden came into view, played
+    from the moment this run's warden does: a fixed pattern beats it where a search gains
+    too slowly (the warden's energy falls only at the end of each recoil)."""
+    game = stage.game
+    text = events_text(stage.base + events)
+    end = end or stage_end(stage, events)
+    if not boss_in_view(game.state(text, end)):
+        return None
+    start = first_pass_where(game, text, handover, end, boss_in_view)
+    hint_end = stage.pass_after(original[-1][0])
+    if not boss_in_view(reference.state(hint_end)):
+        return None
+    low, high = reference.offset + 1, hint_end
+    while high - low > 1:
+        mid = (low + high) // 2
+        (low, high) = (low, mid) if boss_in_view(reference.state(mid)) else (mid, high)
+    from_ms = stage.ms_for_pass(high)
+    fight = [e for e in original if e[0] >= from_ms]
+    if not fight:
+        return None
+    length = stage.pass_after(fight[-1][0]) - high + FIGHT_GAP
+    log("stage %d: the warden shows at pass %d (the hint's at %d); trying its fight pattern" %
+        (stage.number, start, high))
+    trials = []
+    for repeats in FIGHT_REPEATS:
+        for wait in FIGHT_WAITS:
+            at = start + wait
+            ev = cut_events(events, stage.ms_for_pass(at))
+            for r in range(repeats):
+                t = stage.ms_for_pass(at + r * length)
+                ev += [(t, key, "down") for key in held_keys(original, from_ms)]
+                part = [(e[0] - from_ms + t, e[1], e[2]) for e in fight]
+                ev += part
+                ev += [(part[-1][0] + 1, key, "up") for key in held_keys(part, part[-1][0] + 1)]
+            ev.sort(key=lambda e: e[0])
+            trials.append(ev)
+    for ev, (ok, _) in zip(trials, stage.pool.map(lambda ev: outcome(stage, ev), trials)):
+        if ok:
+            return ev
+    return None
+
+
+def repair_hint(stage, hint, handover, deadline, log, reference=None, original=None):
+    """Plays the hint and mends it where it loses a life: cut a little before the death,
+    wait in place a while (moving slabs and enemies come round again) and go on with the
+    hint's own keys. Returns ((events, clear state) or None, the hint as far as mended)."""
+    events = list(hint)
+    low = handover
+    while time.monotonic() < deadline:
+        ok, state = outcome(stage, events)
+        if ok:
+            log("stage %d: the hint clears it" % stage.number)
+            return (events, state), events
+        if not stage.dead(state):
+            if reference is not None and has_boss(state):
+                fought = fight_pattern(stage, events, original, reference, handover, log)
+                if fought is not None:
+                    events = fought
+                    continue
+            return None, events  # it stalls without dying: the search takes over
+        death = death_pass(stage, events, low)
+        log("stage %d: the hint loses a life at pass %d; trying waits before it" %
+            (stage.number, death))
+        trials = []
+        for back in CUTS:
+            cut = death - back
+            if cut <= handover:
+                continue
+            for delay in DELAYS:
+                trials.append((splice(stage, events, cut, cut, delay), death + delay + PAST))
+            if reference is None:
+                continue
+            # Re-synchronised: go on with the hint from where its own courier was at this
+            # courier's place, after a wait that brings a moving slab round to the same phase.
+            x = player(stage.game.state(events_text(stage.base + events), cut))["x"]
+            h = reference.pass_at_x(x, cut)
+            if h is None:
+                continue
+            for delay in RESYNC_DELAYS:
+                if cut + delay - h > 0:
+                    trials.append((splice(stage, events, cut, h, delay),
+                                   death + cut + delay - h + PAST))
+
+        def alive_at(trial):
+            st = stage.game.state(events_text(stage.base + trial[0]), trial[1])
+            return not stage.dead(st)
+
+        alive = list(stage.pool.map(alive_at, trials))
+        # The first that lives on (least cut back, least wait) keeps most of the hint.
+        mended = [t[0] for t, a in zip(trials, alive) if a]
+        if not mended:
+            log("stage %d: no wait mends it" % stage.number)
+            if reference is not None and has_boss(
+                    stage.game.state(events_text(stage.base + events), death - 1)):
+                fought = fight_pattern(stage, events, original, reference, handover, log,
+                                       death - 1)
+                if fought is not None:
+                    events = fought
+                    continue
+            return None, events
+        events = mended[0]
+        low = death
+    return None, events
 
 
 BACK_OFF = 6 * SEGMENT  # passes of a failing hint given up before the life it loses
@@ -455,10 +740,26 @@ def run_project(args, pool, log):
 TITLE_KEYS = [(1700, "RETURN", "down"), (1800, "RETURN", "up")]
 
 
+def load_progress(path):
+    if not path or not os.path.exists(path):
+        return []
+    with open(path) as f:
+        return json.load(f).get("stages", [])
+
+
+def save_progress(path, done):
+    if not path:
+        return
+    tmp = path + ".tmp"
+    with open(tmp, "w") as f:
+        json.dump({"stages": done}, f, indent=1)
+        f.write("\n")
+    os.replace(tmp, path)
+
+
 def run_full(args, pool, log):
     game = Game(args.game, args.data)
     try:
-        deadline = time.monotonic() + args.max_seconds
         events = list(TITLE_KEYS)
         lives = 3
         # The time of a preview's first pass: hints are shifted from it to the stage's own.
@@ -468,26 +769,62 @@ def run_full(args, pool, log):
         first_pass = 1
         total_play = 0
         period = None
+        earlier = load_progress(args.resume)
+        done = []
         for number in range(1, 8):
             text = events_text(events)
-            stage_first_ms = game.end_ms(text, first_pass)
-            hint_path = os.path.join(args.inputs, "stage%d.keys" % number)
-            hint = None
-            if os.path.exists(hint_path):
-                delta = stage_first_ms - preview_first_ms
-                # Only what lies after the events so far: the stage starts fresh.
-                hint = shift_events(read_keys(hint_path), delta)
-            stage_events, state, handover, stage = play_stage(game, number, events, first_pass,
-                                                              lives, pool, deadline, log, hint)
-            period = stage.period
-            events = events + stage_events
-            text = events_text(events)
-            goal = first_pass_where(game, text, handover, stage.pass_after(events[-1][0]) + 60,
-                                    stage.cleared)
+            kept = None
+            if len(earlier) >= number:
+                rec = earlier[number - 1]
+                # A stage's part is kept only while everything before it was kept too and it
+                # still clears from the same first pass with the same lives left.
+                if rec["firstPass"] == first_pass:
+                    ev = [tuple(e) for e in rec["events"]]
+                    st = game.state(events_text(events + ev), rec["goal"])
+                    if (st["progress"]["lives"] == rec["lives"] and
+                            (st["progress"]["stageCleared"] == 1 or
+                             st["progress"]["stage"] > number or
+                             st["progress"]["gameComplete"] == 1)):
+                        kept = rec
+            if kept is not None:
+                log("stage %d: kept from %s" % (number, args.resume))
+                events = events + [tuple(e) for e in kept["events"]]
+                goal, handover, period = kept["goal"], kept["handover"], kept["period"]
+                text = events_text(events)
+            else:
+                earlier = earlier[:number - 1]  # the later parts start from other states now
+                stage_first_ms = game.end_ms(text, first_pass)
+                hint_path = os.path.join(args.inputs, "stage%d.keys" % number)
+                hint = None
+                if os.path.exists(hint_path):
+                    delta = stage_first_ms - preview_first_ms
+                    hint = shift_events(read_keys(hint_path), delta)
+                deadline = time.monotonic() + args.max_seconds
+                reference = (Reference(args.game, args.data, number, hint_path, first_pass - 1)
+                             if hint else None)
+                try:
+                    stage_events, state, handover, stage = play_stage(
+                        game, number, events, first_pass, lives, pool, deadline, log, hint,
+                        reference)
+                finally:
+                    if reference:
+                        reference.close()
+                period = stage.period
+                events = events + stage_events
+                text = events_text(events)
+                goal = first_pass_where(game, text, handover,
+                                        stage.pass_after(events[-1][0]) + 60, stage.cleared)
             total_play += goal - handover
             log("stage %d cleared at pass %d (%d after the hand-over)" %
                 (number, goal, goal - handover))
             lives = game.state(text, goal)["progress"]["lives"]
+            own = events[len(events) - (len(kept["events"]) if kept else len(stage_events)):]
+            done.append({"number": number, "firstPass": first_pass, "handover": handover,
+                         "goal": goal, "lives": lives, "period": period,
+                         "events": [list(e) for e in own]})
+            save_progress(args.resume, done)
+            with open(args.out, "w") as f:
+                f.write(events_text(events, "stagebot: from the title through stage %d" % number))
             if number < 7:
                 first_pass = first_pass_where(game, text, goal, goal + 2000,
                                               lambda s, n=number: s["progress"]["stage"] > n)
@@ -536,6 +873,7 @@ def main():
     ap.add_argument("--full-run", action="store_true")
     ap.add_argument("--inputs", default="tests/e2e/inputs",
                     help="where --full-run finds the stages' key files")
+    ap.add_argument("--resume", help="--full-run: progress file kept and written per stage")
     ap.add_argument("--quiet", action="store_true")
     args = ap.parse_args()
     if args.full_run == bool(args.project):
