@@ -35,8 +35,8 @@ void PrintTo(const StageRow& row, std::ostream* os) {
 const StageRow kStages[] = {
     {1, "STAGE02.PRJ", 1960},  // the meadow
     {2, "STAGE05.PRJ", 2488},  // the crystal caves
-    {3, "STAGE06.PRJ", 0},     // the snowfield
-    {4, "STAGE04.PRJ", 0},     // the deep forest
+    {3, "STAGE06.PRJ", 2568},  // the snowfield
+    {4, "STAGE04.PRJ", 2696},  // the deep forest
     {5, "STAGE01.PRJ", 2376},  // the desert ruins
     {6, "STAGE03.PRJ", 3112},  // the volcano
     {7, "STAGE07.PRJ", 1736},  // the sky fortress

@@ -33,7 +33,7 @@ class StagesA : public ::testing::Test {
         built_ = run({testsupport::toolBinary(), "build", content, dir_->file("data")});
 
         fs::copy(content, dir_->file("moved"), fs::copy_options::recursive);
-        for (auto [stage, x] : {std::pair{"stage05", 4300}, {"stage06", 1440}, {"stage04", 1300}}) {
+        for (auto [stage, x] : {std::pair{"stage05", 4300}, {"stage06", 5440}, {"stage04", 3092}}) {
             const std::string grid = dir_->file(std::string("moved/maps/") + stage + ".grid");
             writeFile(grid,
                       std::regex_replace(readFile(grid), std::regex("\nobject kind=1 x=[0-9]+ "),
@@ -166,15 +166,14 @@ TEST_F(StagesA, EachStagesObstacleCarriesTheCourierThrough) {
         // step off at the far rim (x 4624).
         {"STAGE05.PRJ", "0 RIGHT down\n400 RIGHT up\n2200 RIGHT down\n2600 RIGHT up\n", 240, 4640,
          511, 0, 0},
-        // Jump onto the strong spring, steer over the cliff's edge, take the power-up on top.
-        {"STAGE06.PRJ",
-         "4000 RIGHT down\n4000 CONTROL down\n4100 CONTROL up\n4300 RIGHT up\n4500 RIGHT down\n"
-         "5200 RIGHT up\n",
-         340, 1540, 16 * 18 - 1, 1, 0},
+        // Run up against the cliff, jump onto the strong spring at its foot, steer over the
+        // cliff's edge, take the power-up on top.
+        {"STAGE06.PRJ", "0 RIGHT down\n1200 CONTROL down\n1400 CONTROL up\n2800 RIGHT up\n", 200,
+         5900, 16 * 18 - 1, 1, 0},
         // Walk onto the lift at the bottom, ride it up, step onto the high ground; on the way
         // the script creates the hedgehogs, which would leave at once if placed by the map.
         {"STAGE04.PRJ", "3250 RIGHT down\n3600 RIGHT up\n5150 RIGHT down\n5600 RIGHT up\n", 360,
-         1410, 16 * 21 - 1, 0, 55},
+         3202, 16 * 21 - 1, 0, 55},
     };
     for (const Route& r : routes) {
         SCOPED_TRACE(r.project);

@@ -408,7 +408,7 @@ def play_stage(game, number, base, first_pass, lives, pool, deadline, log, hint=
         plan, state = search(stage, handover, deadline, log)
         if state is None:
             raise RuntimeError("stage %d: no clear found in time" % number)
-        return plan_events(stage, plan, held_until=plan_end(plan)), state, handover, stage
+        return plan_events(stage, plan, held_until=plan_end(plan) + 60), state, handover, stage
     original = hint
     while time.monotonic() < deadline:
         fixed, hint = repair_hint(stage, hint, handover, deadline, log, reference, original)
@@ -430,7 +430,11 @@ def play_stage(game, number, base, first_pass, lives, pool, deadline, log, hint=
             continue
         if state is None:
             break
-        return prefix + plan_events(stage, plan, held_until=plan_end(plan)), state, handover, stage
+        # The direction is let go a second after the line's last pass: a release timed for
+        # that pass itself is seen by it, and a line that reaches the goal on its very last
+        # step would stop one step short.
+        events = prefix + plan_events(stage, plan, held_until=plan_end(plan) + 60)
+        return events, state, handover, stage
     raise RuntimeError("stage %d: no clear found in time" % number)
 
 
