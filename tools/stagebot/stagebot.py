@@ -183,9 +183,13 @@ class Stage:
         p = state["progress"]
         return p["stageCleared"] == 1 or p["stage"] > self.number or p["gameComplete"] == 1
 
-    def dead(self, state):
+    def lost(self, state):
+        """A life lost: unlike a missing courier, it stays true once true."""
         p = state["progress"]
-        if p["lives"] < self.lives or p["gameOver"] == 1:
+        return p["lives"] < self.lives or p["gameOver"] == 1
+
+    def dead(self, state):
+        if self.lost(state):
             return True
         me = player(state)
         return me is None or me["energy"] <= 0
@@ -526,7 +530,7 @@ def outcome(stage, events):
 
 def death_pass(stage, events, low):
     text = events_text(stage.base + events)
-    return first_pass_where(stage.game, text, low, stage_end(stage, events), stage.dead)
+    return first_pass_where(stage.game, text, low, stage_end(stage, events), stage.lost)
 
 
 CUTS = (2 * SEGMENT, 6 * SEGMENT, 12 * SEGMENT, 20 * SEGMENT, 32 * SEGMENT)  # passes before a death
@@ -647,33 +651,33 @@ def repair_hint(stage, hint, handover, deadline, log, reference=None, original=N
         death = death_pass(stage, events, low)
         log("stage %d: the hint loses a life at pass %d; trying waits before it" %
             (stage.number, death))
-        trials = []
-        for back in CUTS:
-            cut = death - back
-            if cut <= handover:
-                continue
-            for delay in DELAYS:
-                trials.append((splice(stage, events, cut, cut, delay), death + delay + PAST))
-            if reference is None:
-                continue
-            # Re-synchronised: go on with the hint from where its own courier was at this
-            # courier's place, after a wait that brings a moving slab round to the same phase.
-            x = player(stage.game.state(events_text(stage.base + events), cut))["x"]
-            h = reference.pass_at_x(x, cut)
-            if h is None:
-                continue
-            for delay in RESYNC_DELAYS:
-                if cut + delay - h > 0:
-                    trials.append((splice(stage, events, cut, h, delay),
-                                   death + cut + delay - h + PAST))
 
         def alive_at(trial):
             st = stage.game.state(events_text(stage.base + trial[0]), trial[1])
             return not stage.dead(st)
 
-        alive = list(stage.pool.map(alive_at, trials))
-        # The first that lives on (least cut back, least wait) keeps most of the hint.
-        mended = [t[0] for t, a in zip(trials, alive) if a]
+        mended = None
+        for back in CUTS:
+            cut = death - back
+            if cut <= handover:
+                continue
+            trials = [(splice(stage, events, cut, cut, delay), death + delay + PAST)
+                      for delay in DELAYS]
+            if reference is not None:
+                # Re-synchronised: go on with the hint from where its own courier was at this
+                # courier's place, after a wait that brings a moving slab round to the same
+                # phase.
+                x = player(stage.game.state(events_text(stage.base + events), cut))["x"]
+                h = reference.pass_at_x(x, cut)
+                for delay in RESYNC_DELAYS if h is not None else ():
+                    if cut + delay - h > 0:
+                        trials.append((splice(stage, events, cut, h, delay),
+                                       death + cut + delay - h + PAST))
+            # The first that lives on (least cut back, least wait) keeps most of the hint.
+            alive = list(stage.pool.map(alive_at, trials))
+            mended = next((t[0] for t, a in zip(trials, alive) if a), None)
+            if mended is not None:
+                break
         if not mended:
             log("stage %d: no wait mends it" % stage.number)
             if reference is not None and has_boss(
@@ -684,12 +688,13 @@ def repair_hint(stage, hint, handover, deadline, log, reference=None, original=N
                     events = fought
                     continue
             return None, events
-        events = mended[0]
+        events = mended
         low = death
     return None, events
 
 
 BACK_OFF = 6 * SEGMENT  # passes of a failing hint given up before the life it loses
+STALL_STEP = 30  # passes between the looks at a stalled hint's courier
 
 
 def hint_prefix(stage, hint, handover):
@@ -698,8 +703,18 @@ def hint_prefix(stage, hint, handover):
     text = events_text(stage.base + hint)
     end = stage.pass_after(hint[-1][0]) + 60
     if not stage.dead(stage.game.state(text, end)):
-        return [], handover
-    death = first_pass_where(stage.game, text, handover, end, stage.dead)
+        # It stalls (stuck at a wall, or its keys run out): search from where it stopped
+        # gaining ground.
+        probes = list(range(handover + STALL_STEP, end, STALL_STEP))
+        xs = [(player(st) or {"x": -1e9})["x"]
+              for st in stage.pool.map(lambda q: stage.game.state(text, q), probes)]
+        top = max(xs) if xs else -1e9
+        stop = next((q for q, x in zip(probes, xs) if x >= top - CELL), handover)
+        cut = stop - 2 * SEGMENT
+        if cut <= handover:
+            return [], handover
+        return cut_events(hint, stage.ms_for_pass(cut)), cut
+    death = first_pass_where(stage.game, text, handover, end, stage.lost)
     cut = death - BACK_OFF
     if cut <= handover:
         return [], handover
