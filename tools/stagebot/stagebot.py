@@ -504,16 +504,18 @@ def cut_events(events, cut_ms):
     return kept + [(cut_ms, key, "up") for key in held_keys(events, cut_ms)]
 
 
-def splice(stage, events, cut, resume_pass, delay):
+def splice(stage, events, cut, resume_pass, delay, source=None):
     """`events` up to pass `cut`, then the courier waits `delay` passes in place, then the
     events from `resume_pass` on follow, shifted so they start at cut + delay (with the keys
-    they hold at resume_pass pressed again)."""
+    they hold at resume_pass pressed again); from `source` instead when given (the hint as
+    its preview played it, whose passes a Reference knows)."""
+    source = events if source is None else source
     cut_ms = stage.ms_for_pass(cut)
     from_ms = stage.ms_for_pass(resume_pass)
     to_ms = stage.ms_for_pass(cut + delay)
     out = cut_events(events, cut_ms)
-    out += [(to_ms, key, "down") for key in held_keys(events, from_ms)]
-    out += [(t - from_ms + to_ms, k, a) for t, k, a in events if t >= from_ms]
+    out += [(to_ms, key, "down") for key in held_keys(source, from_ms)]
+    out += [(t - from_ms + to_ms, k, a) for t, k, a in source if t >= from_ms]
     out.sort(key=lambda e: e[0])
     return out
 
@@ -563,6 +565,17 @@ class Reference:
             me = player(self.game.state(self.text, max(1, p)))
             self.cache[p] = me["x"] if me else -1e9
         return self.cache[p]
+
+    def track(self, pool, end):
+        """(run pass, x, y) of the hint's courier every TRACK_STEP passes up to `end`."""
+        probes = list(range(self.offset + TRACK_STEP, end, TRACK_STEP))
+        states = pool.map(self.state, probes)
+        out = []
+        for q, st in zip(probes, states):
+            me = player(st)
+            if me is not None:
+                out.append((q, me["x"], me["y"]))
+        return out
 
     def pass_at_x(self, x, before):
         """The first run pass (up to `before`) at which the hint's courier is at x or on."""
@@ -647,6 +660,11 @@ def repair_hint(stage, hint, handover, deadline, log, reference=None, original=N
                 if fought is not None:
                     events = fought
                     continue
+            if reference is not None:
+                unstuck = unstall(stage, events, original, reference, handover, log)
+                if unstuck is not None:
+                    events = unstuck
+                    continue
             return None, events  # it stalls without dying: the search takes over
         death = death_pass(stage, events, low)
         log("stage %d: the hint loses a life at pass %d; trying waits before it" %
@@ -671,7 +689,7 @@ def repair_hint(stage, hint, handover, deadline, log, reference=None, original=N
                 h = reference.pass_at_x(x, cut)
                 for delay in RESYNC_DELAYS if h is not None else ():
                     if cut + delay - h > 0:
-                        trials.append((splice(stage, events, cut, h, delay),
+                        trials.append((splice(stage, events, cut, h, delay, original),
                                        death + cut + delay - h + PAST))
             # The first that lives on (least cut back, least wait) keeps most of the hint.
             alive = list(stage.pool.map(alive_at, trials))
@@ -695,6 +713,40 @@ def repair_hint(stage, hint, handover, deadline, log, reference=None, original=N
 
 BACK_OFF = 6 * SEGMENT  # passes of a failing hint given up before the life it loses
 STALL_STEP = 30  # passes between the looks at a stalled hint's courier
+TRACK_STEP = 10  # passes between the looks at the hint's courier in its preview
+STALL_WAITS = (0, 8, 16, 32)  # passes waited before going on with the hint at a stall
+
+
+def unstall(stage, events, original, reference, handover, log):
+    """A hint that stalls (a climb that turns back, where a place in x alone is no place):
+    from each look at this courier before the stall, go on with the hint's keys from the
+    moment its own courier stood nearest to the same spot in x and y."""
+    text = events_text(stage.base + events)
+    end = stage_end(stage, events)
+    probes = list(range(handover + STALL_STEP, end, STALL_STEP))
+    mine = [(q, player(st)) for q, st in zip(probes, stage.pool.map(
+        lambda q: stage.game.state(text, q), probes))]
+    mine = [(q, me["x"], me["y"]) for q, me in mine if me is not None]
+    if not mine:
+        return None
+    top = max(x for _, x, _ in mine)
+    stop = next(q for q, x, _ in mine if x >= top - CELL)
+    track = reference.track(stage.pool, stage.pass_after(original[-1][0]) + 60)
+    trials = []
+    # Latest first: the least of the hint's keys given up.
+    for q, x, y in sorted([m for m in mine if stop - 40 * STALL_STEP <= m[0] <= stop],
+                          reverse=True):
+        h = min(track, key=lambda t: (abs(t[1] - x) + abs(t[2] - y), t[0]))[0]
+        for wait in STALL_WAITS:
+            trials.append(splice(stage, events, q, h, wait, original))
+    log("stage %d: the hint stalls near x %d; trying %d re-synchronised lines" %
+        (stage.number, top, len(trials)))
+    for chunk in range(0, len(trials), 16):
+        part = trials[chunk:chunk + 16]
+        for ev, (ok, _) in zip(part, stage.pool.map(lambda ev: outcome(stage, ev), part)):
+            if ok:
+                return ev
+    return None
 
 
 def hint_prefix(stage, hint, handover):
@@ -852,7 +904,7 @@ def run_full(args, pool, log):
         # The ending reads keys once its wipe is in; Enter leaves it, then the title's cursor
         # goes down to "exit" and Enter ends the program, so the run stops at the ending.
         clear_ms = int(round(game.end_ms(events_text(events), last)))
-        tail = None
+        tails = []
         for wait in range(4000, 20000, 250):
             t = clear_ms + wait
             keys = [(t, "RETURN", "down"), (t + 100, "RETURN", "up")]
@@ -860,10 +912,18 @@ def run_full(args, pool, log):
             for i in range(3):
                 keys += [(t2 + 200 * i, "DOWN", "down"), (t2 + 200 * i + 100, "DOWN", "up")]
             keys += [(t2 + 800, "RETURN", "down"), (t2 + 900, "RETURN", "up")]
+            tails.append(keys)
+
+        def ends(keys):
             # A key lost in a wipe lets the title start a new run: the pass limit stops it.
             s = game.state(events_text(events + keys), last + 3000)
-            if s["exitCode"] == 1 and s["progress"]["gameComplete"] == 1:
-                tail = keys
+            return s["exitCode"] == 1 and s["progress"]["gameComplete"] == 1
+
+        tail = None
+        for chunk in range(0, len(tails), max(1, args.jobs)):
+            part = tails[chunk:chunk + max(1, args.jobs)]
+            tail = next((k for k, ok in zip(part, pool.map(ends, part)) if ok), None)
+            if tail is not None:
                 break
         if tail is None:
             raise RuntimeError("the ending and the title did not take the keys")
