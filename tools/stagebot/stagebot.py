@@ -120,6 +120,22 @@ class Game:
         finally:
             shutil.rmtree(work, ignore_errors=True)
 
+    def starts(self, keys_text, passes):
+        """The stages started in order up to `passes`, a restart after a lost life counted
+        again (a life gained and one lost leave the count of lives as it was)."""
+        work = tempfile.mkdtemp(dir=self.root)
+        try:
+            tape = os.path.join(work, "run.tape")
+            args = self._args(work, keys_text, passes) + ["--record", tape]
+            subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           stdin=subprocess.DEVNULL, timeout=600, check=False)
+            tool = os.path.join(os.path.dirname(self.game), "plombira-tool")
+            r = subprocess.run([tool, "replay", "info", tape, "--json"], capture_output=True,
+                               check=True)
+            return json.loads(r.stdout)["stages"]
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+
     def end_ms(self, keys_text, passes):
         """The virtual time in ms at the end of pass `passes`, read from a tape of the run."""
         work = tempfile.mkdtemp(dir=self.root)
@@ -308,6 +324,9 @@ def search(stage, start_pass, deadline, log, resync=None):
             if fit is None:
                 continue
             if stage.cleared(state):
+                if not once(stage, events_text(stage.base + plan_events(stage, plan)),
+                            plan_end(plan)):
+                    continue  # a life gained and one lost on the way
                 log("stage %d: cleared after %d segments" % (stage.number, k + 1))
                 return plan, state
             scored.append((-fit, i, plan))
@@ -526,8 +545,15 @@ def stage_end(stage, events):
 
 def outcome(stage, events):
     """(cleared without a lost life, state at the end of the events)."""
-    state = stage.game.state(events_text(stage.base + events), stage_end(stage, events))
-    return stage.cleared(state) and not stage.dead(state), state
+    text = events_text(stage.base + events)
+    state = stage.game.state(text, stage_end(stage, events))
+    ok = stage.cleared(state) and not stage.dead(state)
+    return ok and once(stage, text, stage_end(stage, events)), state
+
+
+def once(stage, text, passes):
+    """Whether the stage was started only once up to `passes`: no life lost on the way."""
+    return stage.game.starts(text, passes).count(stage.number) <= 1
 
 
 def death_pass(stage, events, low):
@@ -715,6 +741,7 @@ BACK_OFF = 6 * SEGMENT  # passes of a failing hint given up before the life it l
 STALL_STEP = 30  # passes between the looks at a stalled hint's courier
 TRACK_STEP = 10  # passes between the looks at the hint's courier in its preview
 STALL_WAITS = (0, 8, 16, 32)  # passes waited before going on with the hint at a stall
+STALL_HORIZON = 40 * SEGMENT  # passes after the stall by which a mended line is past it
 
 
 def unstall(stage, events, original, reference, handover, log):
@@ -741,9 +768,15 @@ def unstall(stage, events, original, reference, handover, log):
             trials.append(splice(stage, events, q, h, wait, original))
     log("stage %d: the hint stalls near x %d; trying %d re-synchronised lines" %
         (stage.number, top, len(trials)))
+    def past(ev):
+        # Past the stall and alive a while on: what follows is mended as any other hint.
+        st = stage.game.state(events_text(stage.base + ev), stop + STALL_HORIZON)
+        me = player(st)
+        return stage.cleared(st) or (not stage.dead(st) and me["x"] > top + 4 * CELL)
+
     for chunk in range(0, len(trials), 16):
         part = trials[chunk:chunk + 16]
-        for ev, (ok, _) in zip(part, stage.pool.map(lambda ev: outcome(stage, ev), part)):
+        for ev, ok in zip(part, stage.pool.map(past, part)):
             if ok:
                 return ev
     return None
@@ -852,7 +885,9 @@ def run_full(args, pool, log):
                 if rec["firstPass"] == first_pass:
                     ev = [tuple(e) for e in rec["events"]]
                     st = game.state(events_text(events + ev), rec["goal"])
+                    starts = game.starts(events_text(events + ev), rec["goal"])
                     if (st["progress"]["lives"] == rec["lives"] and
+                            starts.count(number) == 1 and
                             (st["progress"]["stageCleared"] == 1 or
                              st["progress"]["stage"] > number or
                              st["progress"]["gameComplete"] == 1)):
