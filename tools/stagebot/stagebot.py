@@ -23,10 +23,13 @@ is mended in three ways, in this order:
     replayed in its preview) was at this courier's place, after a wait of up to 5 s;
   - on the boss stage, the hint's fight pattern (its keys from the moment its warden came into
     view, one to three rounds of it) from the moment this run's warden comes into view;
+  - where it stalls without dying, the hint's keys from the moment its preview's courier stood
+    nearest to this one in x and y (a climb that turns back is no place in x alone);
 and only when none lives on does the beam search take over, 90 passes before the death. Once
 the search's best line is past the place where the hint died, it goes back to the hint's keys
 (from where the hint's courier was at the same place) and the mending goes on from there.
-`--max-seconds` holds for each stage on its own in a full run. `--resume FILE` keeps the stages
+A stage counts as cleared only when the tape shows it started once (a life gained and one lost
+leave the lives as they were). `--max-seconds` holds for each stage on its own in a full run. `--resume FILE` keeps the stages
 of an earlier run that still clear (from the same first pass, with the same lives left) up to
 the first that does not, and writes FILE and --out again after every cleared stage, so a run
 that stops loses nothing and a change to stage 3 redoes only stages 3 to 7.
