@@ -678,6 +678,7 @@ def repair_hint(stage, hint, handover, deadline, log, reference=None, original=N
     hint's own keys. Returns ((events, clear state) or None, the hint as far as mended)."""
     events = list(hint)
     low = handover
+    stalls = []  # where the hint stalled and was mended: not again at the same place
     while time.monotonic() < deadline:
         ok, state = outcome(stage, events)
         if ok:
@@ -690,7 +691,7 @@ def repair_hint(stage, hint, handover, deadline, log, reference=None, original=N
                     events = fought
                     continue
             if reference is not None:
-                unstuck = unstall(stage, events, original, reference, handover, log)
+                unstuck = unstall(stage, events, original, reference, handover, log, stalls)
                 if unstuck is not None:
                     events = unstuck
                     continue
@@ -747,7 +748,7 @@ STALL_WAITS = (0, 8, 16, 32)  # passes waited before going on with the hint at a
 STALL_HORIZON = 40 * SEGMENT  # passes after the stall by which a mended line is past it
 
 
-def unstall(stage, events, original, reference, handover, log):
+def unstall(stage, events, original, reference, handover, log, tried):
     """A hint that stalls (a climb that turns back, where a place in x alone is no place):
     from each look at this courier before the stall, go on with the hint's keys from the
     moment its own courier stood nearest to the same spot in x and y."""
@@ -760,6 +761,9 @@ def unstall(stage, events, original, reference, handover, log):
     if not mine:
         return None
     top = max(x for _, x, _ in mine)
+    if any(top <= t + CELL for t in tried):
+        return None  # stalled here before: the search takes it from here
+    tried.append(top)
     stop = next(q for q, x, _ in mine if x >= top - CELL)
     track = reference.track(stage.pool, stage.pass_after(original[-1][0]) + 60)
     trials = []
