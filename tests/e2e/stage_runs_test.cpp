@@ -1,6 +1,7 @@
 // Whole runs of the bundled stages, each from a row of one table: the recorded keys clear the
-// stage without losing a life, holding Right with jump and attack hammered does not, and a death
-// past the first checkpoint restarts there without the opening.  The key files live in
+// stage without losing a life, holding Right with jump and attack hammered does not, a death
+// past the first checkpoint restarts there without the opening, and the recorded playthrough
+// goes from the title through the stages it has keys for.  The key files live in
 // tests/e2e/inputs and are made by tools/stagebot/stagebot.py.
 #include <gtest/gtest.h>
 
@@ -164,6 +165,22 @@ TEST_P(StageRuns, ADeathPastTheFirstCheckpointRestartsThereWithoutTheOpening) {
 INSTANTIATE_TEST_SUITE_P(Table, StageRuns, ::testing::ValuesIn(kStages), [](const auto& info) {
     return "Stage" + std::to_string(info.param.stage);
 });
+
+// The recorded playthrough reaches stage 3 today: stages 1 and 2 from the title without a
+// life lost, each started once.  Stage 3 begins at pass 7113 of the run.
+TEST_F(BundledGame, ThePlaythroughGoesFromTheTitleThroughTheFirstTwoStages) {
+    const std::string tape = dir_->file("playthrough.tape");
+    const Outcome o =
+        play({"--input", inputFile("playthrough.keys"), "--passes", "7173", "--record", tape});
+    EXPECT_EQ(o.exitCode, 0) << o.json;
+    EXPECT_EQ(jsonNumber(o.json, "stage"), 3) << o.json;
+    EXPECT_EQ(jsonNumber(o.json, "gameOver"), 0);
+    EXPECT_EQ(jsonNumber(o.json, "gameComplete"), 0);
+    // Each stage was started once, in the table's order: none was lost and played again.
+    auto info = run({testsupport::toolBinary(), "replay", "info", tape, "--json"});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find("\"stages\":[1,2,3]"), std::string::npos) << info.out;
+}
 
 // A preview plays by the rules of the stage --stage names: stage 6 starts a jump at 750,
 // every other stage at 1000, so the same pass into the same jump the speeds differ by 250.

@@ -6,14 +6,33 @@ Usage:
       --stage 1 --out tests/e2e/inputs/stage1.keys [--jobs 4] [--max-seconds 600] \\
       [--start-keys FILE]
   tools/stagebot/stagebot.py --game build/plombira --data build/data --full-run \\
-      --out tests/e2e/inputs/playthrough.keys [--inputs tests/e2e/inputs] [--jobs 4]
+      --out tests/e2e/inputs/playthrough.keys [--inputs tests/e2e/inputs] [--jobs 4] \\
+      [--max-seconds 600] [--resume FILE]
 
 A stage run plays the project with `--project P --stage N` from the program's start; a full
 run starts at the title menu, presses Enter on "start" and plays every stage of the table to
 the ending, then leaves the ending and picks "exit" on the title so the program ends there.
 In a full run each stage first tries its own key file (INPUTS/stageN.keys, made by a stage
 run) shifted to the stage's start, and searches only where it fails: the power level, weapon
-and lives carry over from stage to stage, so a stage can play differently than in its preview.
+and lives carry over from stage to stage, and the random generator runs on from the stages
+before, so a stage can play differently than in its preview. Where the hint loses a life it
+is mended in three ways, in this order:
+  - cut 30 to 480 passes before the death, wait in place a while (up to 2 s: a moving slab
+    or an enemy comes round again) and go on with the hint's keys as they were;
+  - the same cut, then go on with the hint's keys from the moment its own courier (the hint
+    replayed in its preview) was at this courier's place, after a wait of up to 5 s;
+  - on the boss stage, the hint's fight pattern (its keys from the moment its warden came into
+    view, one to three rounds of it) from the moment this run's warden comes into view;
+  - where it stalls without dying, the hint's keys from the moment its preview's courier stood
+    nearest to this one in x and y (a climb that turns back is no place in x alone);
+and only when none lives on does the beam search take over, 90 passes before the death. Once
+the search's best line is past the place where the hint died, it goes back to the hint's keys
+(from where the hint's courier was at the same place) and the mending goes on from there.
+A stage counts as cleared only when the tape shows it started once (a life gained and one lost
+leave the lives as they were). `--max-seconds` holds for each stage on its own in a full run. `--resume FILE` keeps the stages
+of an earlier run that still clear (from the same first pass, with the same lives left) up to
+the first that does not, and writes FILE and --out again after every cleared stage, so a run
+that stops loses nothing and a change to stage 3 redoes only stages 3 to 7.
 
 The game is deterministic for the same data and input, so every candidate is judged by
 replaying the whole key file from the start up to the end of its segment (`--passes`) and
@@ -104,6 +123,22 @@ class Game:
         finally:
             shutil.rmtree(work, ignore_errors=True)
 
+    def starts(self, keys_text, passes):
+        """The stages started in order up to `passes`, a restart after a lost life counted
+        again (a life gained and one lost leave the count of lives as it was)."""
+        work = tempfile.mkdtemp(dir=self.root)
+        try:
+            tape = os.path.join(work, "run.tape")
+            args = self._args(work, keys_text, passes) + ["--record", tape]
+            subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           stdin=subprocess.DEVNULL, timeout=600, check=False)
+            tool = os.path.join(os.path.dirname(self.game), "plombira-tool")
+            r = subprocess.run([tool, "replay", "info", tape, "--json"], capture_output=True,
+                               check=True)
+            return json.loads(r.stdout)["stages"]
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+
     def end_ms(self, keys_text, passes):
         """The virtual time in ms at the end of pass `passes`, read from a tape of the run."""
         work = tempfile.mkdtemp(dir=self.root)
@@ -167,9 +202,13 @@ class Stage:
         p = state["progress"]
         return p["stageCleared"] == 1 or p["stage"] > self.number or p["gameComplete"] == 1
 
-    def dead(self, state):
+    def lost(self, state):
+        """A life lost: unlike a missing courier, it stays true once true."""
         p = state["progress"]
-        if p["lives"] < self.lives or p["gameOver"] == 1:
+        return p["lives"] < self.lives or p["gameOver"] == 1
+
+    def dead(self, state):
+        if self.lost(state):
             return True
         me = player(state)
         return me is None or me["energy"] <= 0
@@ -259,8 +298,10 @@ def judge(stage, plan):
     return stage.fitness(state), state
 
 
-def search(stage, start_pass, deadline, log):
-    """Beam search from start_pass; returns (plan, clear state) or (best plan, None)."""
+def search(stage, start_pass, deadline, log, resync=None):
+    """Beam search from start_pass; returns (plan, clear state) or (best plan, None), or
+    (None, events) when `resync` (called with the best line as it gains ground) hands back
+    the stage's events going on with the hint."""
     beams = [[(0.0, [], None)]]  # beams[k]: ranked lines of play after k segments
     best_plan, best_fit, best_at = [], None, 0
     while time.monotonic() < deadline:
@@ -286,6 +327,9 @@ def search(stage, start_pass, deadline, log):
             if fit is None:
                 continue
             if stage.cleared(state):
+                if not once(stage, events_text(stage.base + plan_events(stage, plan)),
+                            plan_end(plan)):
+                    continue  # a life gained and one lost on the way
                 log("stage %d: cleared after %d segments" % (stage.number, k + 1))
                 return plan, state
             scored.append((-fit, i, plan))
@@ -319,6 +363,10 @@ def search(stage, start_pass, deadline, log):
                     break
         if nxt and (best_fit is None or nxt[0][0] > best_fit + 1):
             best_fit, best_plan, best_at = nxt[0][0], nxt[0][1], k
+            if resync is not None:
+                back = resync(nxt[0][1], nxt[0][2])
+                if back is not None:
+                    return None, back
         if k % 8 == 0 and nxt:
             me = player(nxt[0][2])
             log("stage %d: segment %d, pass %d, x %d, y %d, energy %g, fitness %.0f" %
@@ -373,7 +421,8 @@ def read_keys(path):
     return events
 
 
-def play_stage(game, number, base, first_pass, lives, pool, deadline, log, hint=None):
+def play_stage(game, number, base, first_pass, lives, pool, deadline, log, hint=None,
+               reference=None):
     """Finds this stage's events after `base`. Returns (events, clear state, handover) or
     raises when the search gives up."""
     stage = Stage(game, number, base, first_pass, lives, pool)
@@ -381,29 +430,363 @@ def play_stage(game, number, base, first_pass, lives, pool, deadline, log, hint=
     stage.calibrate(first)
     handover = handover_pass(game, events_text(base), first_pass, pool)
     log("stage %d: first pass %d, control from pass %d" % (number, first_pass, handover))
-    if hint:
-        # The hint's times count from its own preview's first pass.
-        events = base + hint
-        state = game.state(events_text(events), stage.pass_after(hint[-1][0]) + 60)
-        if stage.cleared(state) and not stage.dead(state):
-            log("stage %d: the hint clears it" % number)
-            return hint, state, handover, stage
+    if not hint:
+        plan, state = search(stage, handover, deadline, log)
+        if state is None:
+            raise RuntimeError("stage %d: no clear found in time" % number)
+        return plan_events(stage, plan, held_until=plan_end(plan) + 60), state, handover, stage
+    original = hint
+    while time.monotonic() < deadline:
+        fixed, hint = repair_hint(stage, hint, handover, deadline, log, reference, original)
+        if fixed is not None:
+            events, state = fixed
+            return events, state, handover, stage
         prefix, start = hint_prefix(stage, hint, handover)
         log("stage %d: the hint does not clear it; searching from pass %d" % (number, start))
-    else:
-        prefix, start = [], handover
-    stage.base = base + prefix
-    plan, state = search(stage, start, deadline, log)
-    if state is None:
-        raise RuntimeError("stage %d: no clear found in time" % number)
-    # The direction is let go a second after the line's last pass: a release timed for that
-    # pass itself is seen by it, and a line that reaches the goal on its very last step
-    # would stop one step short.
-    clear_pass = plan_end(plan) + 60
-    return prefix + plan_events(stage, plan, held_until=clear_pass), state, handover, stage
+        stage.base = base + prefix
+        trouble = player(game.state(events_text(stage.base), start + BACK_OFF))
+        resync = None
+        if reference is not None and prefix:
+            resync = Resync(stage, prefix, original, reference, trouble["x"] if trouble else 0)
+        plan, state = search(stage, start, deadline, log, resync)
+        stage.base = base
+        if plan is None:
+            log("stage %d: past the trouble, back on the hint's keys" % number)
+            hint = state  # mend what follows, if need be
+            continue
+        if state is None:
+            break
+        # The direction is let go a second after the line's last pass: a release timed for
+        # that pass itself is seen by it, and a line that reaches the goal on its very last
+        # step would stop one step short.
+        events = prefix + plan_events(stage, plan, held_until=plan_end(plan) + 60)
+        return events, state, handover, stage
+    raise RuntimeError("stage %d: no clear found in time" % number)
+
+
+PAST_TROUBLE = 96  # pixels past the place a hint died before the search goes back to it
+RESYNC_SLACK = (0, 4, 8, 16, 24, 32, 48)  # passes of waiting tried before going on with it
+
+
+class Resync:
+    """Called by the search: once its best line is past the trouble, go on with the hint's
+    events from the moment the hint's courier was at the same place."""
+
+    def __init__(self, stage, prefix, hint, reference, trouble_x):
+        self.stage = stage
+        self.prefix = prefix
+        self.hint = hint
+        self.reference = reference
+        self.next_x = trouble_x + PAST_TROUBLE
+        self.hint_end = stage.pass_after(hint[-1][0])
+
+    def __call__(self, plan, state):
+        me = player(state)
+        if me is None or me["x"] < self.next_x:
+            return None
+        self.next_x = me["x"] + 2 * PAST_TROUBLE  # not again before the line gains more
+        stage = self.stage
+        h = self.reference.pass_at_x(me["x"], self.hint_end)
+        if h is None:
+            return None
+        at = plan_end(plan)
+        own = self.prefix + plan_events(stage, plan, held_until=at)
+        trials = []
+        for delay in RESYNC_SLACK:
+            t = stage.ms_for_pass(at + delay)
+            from_ms = stage.ms_for_pass(h)
+            ev = own + [(t, key, "down") for key in held_keys(self.hint, from_ms)]
+            ev += [(e[0] - from_ms + t, e[1], e[2]) for e in self.hint if e[0] >= from_ms]
+            ev.sort(key=lambda e: e[0])
+            trials.append((ev, at + delay + 10 * SEGMENT))
+        stage_base = stage.base
+        base = stage_base[:len(stage_base) - len(self.prefix)]
+
+        def alive(trial):
+            st = stage.game.state(events_text(base + trial[0]), trial[1])
+            return not stage.dead(st)
+
+        for trial, ok in zip(trials, stage.pool.map(alive, trials)):
+            if ok:
+                return trial[0]
+        return None
+
+
+def held_keys(events, before_ms):
+    held = {}
+    for t, key, action in events:
+        if t < before_ms:
+            held[key] = action == "down"
+    return sorted(k for k in held if held[k])
+
+
+def cut_events(events, cut_ms):
+    """The events before cut_ms, with the keys they hold there let go at cut_ms."""
+    kept = [e for e in events if e[0] < cut_ms]
+    return kept + [(cut_ms, key, "up") for key in held_keys(events, cut_ms)]
+
+
+def splice(stage, events, cut, resume_pass, delay, source=None):
+    """`events` up to pass `cut`, then the courier waits `delay` passes in place, then the
+    events from `resume_pass` on follow, shifted so they start at cut + delay (with the keys
+    they hold at resume_pass pressed again); from `source` instead when given (the hint as
+    its preview played it, whose passes a Reference knows)."""
+    source = events if source is None else source
+    cut_ms = stage.ms_for_pass(cut)
+    from_ms = stage.ms_for_pass(resume_pass)
+    to_ms = stage.ms_for_pass(cut + delay)
+    out = cut_events(events, cut_ms)
+    out += [(to_ms, key, "down") for key in held_keys(source, from_ms)]
+    out += [(t - from_ms + to_ms, k, a) for t, k, a in source if t >= from_ms]
+    out.sort(key=lambda e: e[0])
+    return out
+
+
+def stage_end(stage, events):
+    return stage.pass_after(events[-1][0]) + 60 if events else stage.first_pass + 60
+
+
+def outcome(stage, events):
+    """(cleared without a lost life, state at the end of the events)."""
+    text = events_text(stage.base + events)
+    state = stage.game.state(text, stage_end(stage, events))
+    ok = stage.cleared(state) and not stage.dead(state)
+    return ok and once(stage, text, stage_end(stage, events)), state
+
+
+def once(stage, text, passes):
+    """Whether the stage was started only once up to `passes`: no life lost on the way."""
+    return stage.game.starts(text, passes).count(stage.number) <= 1
+
+
+def death_pass(stage, events, low):
+    text = events_text(stage.base + events)
+    return first_pass_where(stage.game, text, low, stage_end(stage, events), stage.lost)
+
+
+CUTS = (2 * SEGMENT, 6 * SEGMENT, 12 * SEGMENT, 20 * SEGMENT, 32 * SEGMENT)  # passes before a death
+DELAYS = tuple(range(4, 124, 4))  # passes of waiting in place tried at a cut: a slab moves on
+PAST = 300  # passes a repair must live beyond the old death to count as one
+RESYNC_DELAYS = tuple(range(0, 304, 4))  # a cave slab comes round in about 240 passes
+
+PREVIEWS = {1: "STAGE02.PRJ", 2: "STAGE05.PRJ", 3: "STAGE06.PRJ", 4: "STAGE04.PRJ",
+            5: "STAGE01.PRJ", 6: "STAGE03.PRJ", 7: "STAGE07.PRJ"}
+
+
+class Reference:
+    """The hint played in its own preview: where its courier was when, in the run's passes."""
+
+    def __init__(self, game, data, number, hint_file, offset):
+        self.game = Game(game, data, project=PREVIEWS[number], stage=number)
+        self.text = events_text(read_keys(hint_file))
+        self.offset = offset  # run pass = preview pass + offset
+        self.cache = {}
+
+    def close(self):
+        self.game.close()
+
+    def state(self, run_pass):
+        return self.game.state(self.text, max(1, run_pass - self.offset))
+
+    def x(self, run_pass):
+        p = run_pass - self.offset
+        if p not in self.cache:
+            me = player(self.game.state(self.text, max(1, p)))
+            self.cache[p] = me["x"] if me else -1e9
+        return self.cache[p]
+
+    def track(self, pool, end):
+        """(run pass, x, y) of the hint's courier every TRACK_STEP passes up to `end`."""
+        probes = list(range(self.offset + TRACK_STEP, end, TRACK_STEP))
+        states = pool.map(self.state, probes)
+        out = []
+        for q, st in zip(probes, states):
+            me = player(st)
+            if me is not None:
+                out.append((q, me["x"], me["y"]))
+        return out
+
+    def pass_at_x(self, x, before):
+        """The first run pass (up to `before`) at which the hint's courier is at x or on."""
+        low, high = self.offset + 1, before
+        if self.x(high) < x:
+            return None
+        while high - low > 1:
+            mid = (low + high) // 2
+            if self.x(mid) >= x:
+                high = mid
+            else:
+                low = mid
+        return high
+
+
+def has_boss(state):
+    return any(o["kind"] == 110 for o in state.get("objects", []))
+
+
+FIGHT_WAITS = tuple(range(0, 128, 8))  # passes after the warden shows that the pattern starts
+FIGHT_REPEATS = (1, 2, 3)  # the pattern again and again, for a weaker shot than the preview's
+FIGHT_GAP = 30  # passes between two rounds of the pattern
+
+
+def fight_pattern(stage, events, original, reference, handover, log, end=None):
+    """The hint's fight, as it was played from the moment its warden came into view, played
+    from the moment this run's warden does: a fixed pattern beats it where a search gains
+    too slowly (the warden's energy falls only at the end of each recoil)."""
+    game = stage.game
+    text = events_text(stage.base + events)
+    end = end or stage_end(stage, events)
+    if not boss_in_view(game.state(text, end)):
+        return None
+    start = first_pass_where(game, text, handover, end, boss_in_view)
+    hint_end = stage.pass_after(original[-1][0])
+    if not boss_in_view(reference.state(hint_end)):
+        return None
+    low, high = reference.offset + 1, hint_end
+    while high - low > 1:
+        mid = (low + high) // 2
+        (low, high) = (low, mid) if boss_in_view(reference.state(mid)) else (mid, high)
+    from_ms = stage.ms_for_pass(high)
+    fight = [e for e in original if e[0] >= from_ms]
+    if not fight:
+        return None
+    length = stage.pass_after(fight[-1][0]) - high + FIGHT_GAP
+    log("stage %d: the warden shows at pass %d (the hint's at %d); trying its fight pattern" %
+        (stage.number, start, high))
+    trials = []
+    for repeats in FIGHT_REPEATS:
+        for wait in FIGHT_WAITS:
+            at = start + wait
+            ev = cut_events(events, stage.ms_for_pass(at))
+            for r in range(repeats):
+                t = stage.ms_for_pass(at + r * length)
+                ev += [(t, key, "down") for key in held_keys(original, from_ms)]
+                part = [(e[0] - from_ms + t, e[1], e[2]) for e in fight]
+                ev += part
+                ev += [(part[-1][0] + 1, key, "up") for key in held_keys(part, part[-1][0] + 1)]
+            ev.sort(key=lambda e: e[0])
+            trials.append(ev)
+    for ev, (ok, _) in zip(trials, stage.pool.map(lambda ev: outcome(stage, ev), trials)):
+        if ok:
+            return ev
+    return None
+
+
+def repair_hint(stage, hint, handover, deadline, log, reference=None, original=None):
+    """Plays the hint and mends it where it loses a life: cut a little before the death,
+    wait in place a while (moving slabs and enemies come round again) and go on with the
+    hint's own keys. Returns ((events, clear state) or None, the hint as far as mended)."""
+    events = list(hint)
+    low = handover
+    stalls = []  # where the hint stalled and was mended: not again at the same place
+    while time.monotonic() < deadline:
+        ok, state = outcome(stage, events)
+        if ok:
+            log("stage %d: the hint clears it" % stage.number)
+            return (events, state), events
+        if not stage.dead(state):
+            if reference is not None and has_boss(state):
+                fought = fight_pattern(stage, events, original, reference, handover, log)
+                if fought is not None:
+                    events = fought
+                    continue
+            if reference is not None:
+                unstuck = unstall(stage, events, original, reference, handover, log, stalls)
+                if unstuck is not None:
+                    events = unstuck
+                    continue
+            return None, events  # it stalls without dying: the search takes over
+        death = death_pass(stage, events, low)
+        log("stage %d: the hint loses a life at pass %d; trying waits before it" %
+            (stage.number, death))
+
+        def alive_at(trial):
+            st = stage.game.state(events_text(stage.base + trial[0]), trial[1])
+            return not stage.dead(st)
+
+        mended = None
+        for back in CUTS:
+            cut = death - back
+            if cut <= handover:
+                continue
+            trials = [(splice(stage, events, cut, cut, delay), death + delay + PAST)
+                      for delay in DELAYS]
+            if reference is not None:
+                # Re-synchronised: go on with the hint from where its own courier was at this
+                # courier's place, after a wait that brings a moving slab round to the same
+                # phase.
+                x = player(stage.game.state(events_text(stage.base + events), cut))["x"]
+                h = reference.pass_at_x(x, cut)
+                for delay in RESYNC_DELAYS if h is not None else ():
+                    if cut + delay - h > 0:
+                        trials.append((splice(stage, events, cut, h, delay, original),
+                                       death + cut + delay - h + PAST))
+            # The first that lives on (least cut back, least wait) keeps most of the hint.
+            alive = list(stage.pool.map(alive_at, trials))
+            mended = next((t[0] for t, a in zip(trials, alive) if a), None)
+            if mended is not None:
+                break
+        if not mended:
+            log("stage %d: no wait mends it" % stage.number)
+            if reference is not None and has_boss(
+                    stage.game.state(events_text(stage.base + events), death - 1)):
+                fought = fight_pattern(stage, events, original, reference, handover, log,
+                                       death - 1)
+                if fought is not None:
+                    events = fought
+                    continue
+            return None, events
+        events = mended
+        low = death
+    return None, events
 
 
 BACK_OFF = 6 * SEGMENT  # passes of a failing hint given up before the life it loses
+STALL_STEP = 30  # passes between the looks at a stalled hint's courier
+TRACK_STEP = 10  # passes between the looks at the hint's courier in its preview
+STALL_WAITS = (0, 8, 16, 32)  # passes waited before going on with the hint at a stall
+STALL_HORIZON = 40 * SEGMENT  # passes after the stall by which a mended line is past it
+
+
+def unstall(stage, events, original, reference, handover, log, tried):
+    """A hint that stalls (a climb that turns back, where a place in x alone is no place):
+    from each look at this courier before the stall, go on with the hint's keys from the
+    moment its own courier stood nearest to the same spot in x and y."""
+    text = events_text(stage.base + events)
+    end = stage_end(stage, events)
+    probes = list(range(handover + STALL_STEP, end, STALL_STEP))
+    mine = [(q, player(st)) for q, st in zip(probes, stage.pool.map(
+        lambda q: stage.game.state(text, q), probes))]
+    mine = [(q, me["x"], me["y"]) for q, me in mine if me is not None]
+    if not mine:
+        return None
+    top = max(x for _, x, _ in mine)
+    if any(top <= t + CELL for t in tried):
+        return None  # stalled here before: the search takes it from here
+    tried.append(top)
+    stop = next(q for q, x, _ in mine if x >= top - CELL)
+    track = reference.track(stage.pool, stage.pass_after(original[-1][0]) + 60)
+    trials = []
+    # Latest first: the least of the hint's keys given up.
+    for q, x, y in sorted([m for m in mine if stop - 40 * STALL_STEP <= m[0] <= stop],
+                          reverse=True):
+        h = min(track, key=lambda t: (abs(t[1] - x) + abs(t[2] - y), t[0]))[0]
+        for wait in STALL_WAITS:
+            trials.append(splice(stage, events, q, h, wait, original))
+    log("stage %d: the hint stalls near x %d; trying %d re-synchronised lines" %
+        (stage.number, top, len(trials)))
+    def past(ev):
+        # Past the stall and alive a while on: what follows is mended as any other hint.
+        st = stage.game.state(events_text(stage.base + ev), stop + STALL_HORIZON)
+        me = player(st)
+        return stage.cleared(st) or (not stage.dead(st) and me["x"] > top + 4 * CELL)
+
+    for chunk in range(0, len(trials), 16):
+        part = trials[chunk:chunk + 16]
+        for ev, ok in zip(part, stage.pool.map(past, part)):
+            if ok:
+                return ev
+    return None
 
 
 def hint_prefix(stage, hint, handover):
@@ -412,8 +795,18 @@ def hint_prefix(stage, hint, handover):
     text = events_text(stage.base + hint)
     end = stage.pass_after(hint[-1][0]) + 60
     if not stage.dead(stage.game.state(text, end)):
-        return [], handover
-    death = first_pass_where(stage.game, text, handover, end, stage.dead)
+        # It stalls (stuck at a wall, or its keys run out): search from where it stopped
+        # gaining ground.
+        probes = list(range(handover + STALL_STEP, end, STALL_STEP))
+        xs = [(player(st) or {"x": -1e9})["x"]
+              for st in stage.pool.map(lambda q: stage.game.state(text, q), probes)]
+        top = max(xs) if xs else -1e9
+        stop = next((q for q, x in zip(probes, xs) if x >= top - CELL), handover)
+        cut = stop - 2 * SEGMENT
+        if cut <= handover:
+            return [], handover
+        return cut_events(hint, stage.ms_for_pass(cut)), cut
+    death = first_pass_where(stage.game, text, handover, end, stage.lost)
     cut = death - BACK_OFF
     if cut <= handover:
         return [], handover
@@ -458,10 +851,26 @@ def run_project(args, pool, log):
 TITLE_KEYS = [(1700, "RETURN", "down"), (1800, "RETURN", "up")]
 
 
+def load_progress(path):
+    if not path or not os.path.exists(path):
+        return []
+    with open(path) as f:
+        return json.load(f).get("stages", [])
+
+
+def save_progress(path, done):
+    if not path:
+        return
+    tmp = path + ".tmp"
+    with open(tmp, "w") as f:
+        json.dump({"stages": done}, f, indent=1)
+        f.write("\n")
+    os.replace(tmp, path)
+
+
 def run_full(args, pool, log):
     game = Game(args.game, args.data)
     try:
-        deadline = time.monotonic() + args.max_seconds
         events = list(TITLE_KEYS)
         lives = 3
         # The time of a preview's first pass: hints are shifted from it to the stage's own.
@@ -471,26 +880,64 @@ def run_full(args, pool, log):
         first_pass = 1
         total_play = 0
         period = None
+        earlier = load_progress(args.resume)
+        done = []
         for number in range(1, 8):
             text = events_text(events)
-            stage_first_ms = game.end_ms(text, first_pass)
-            hint_path = os.path.join(args.inputs, "stage%d.keys" % number)
-            hint = None
-            if os.path.exists(hint_path):
-                delta = stage_first_ms - preview_first_ms
-                # Only what lies after the events so far: the stage starts fresh.
-                hint = shift_events(read_keys(hint_path), delta)
-            stage_events, state, handover, stage = play_stage(game, number, events, first_pass,
-                                                              lives, pool, deadline, log, hint)
-            period = stage.period
-            events = events + stage_events
-            text = events_text(events)
-            goal = first_pass_where(game, text, handover, stage.pass_after(events[-1][0]) + 60,
-                                    stage.cleared)
+            kept = None
+            if len(earlier) >= number:
+                rec = earlier[number - 1]
+                # A stage's part is kept only while everything before it was kept too and it
+                # still clears from the same first pass with the same lives left.
+                if rec["firstPass"] == first_pass:
+                    ev = [tuple(e) for e in rec["events"]]
+                    st = game.state(events_text(events + ev), rec["goal"])
+                    starts = game.starts(events_text(events + ev), rec["goal"])
+                    if (st["progress"]["lives"] == rec["lives"] and
+                            starts.count(number) == 1 and
+                            (st["progress"]["stageCleared"] == 1 or
+                             st["progress"]["stage"] > number or
+                             st["progress"]["gameComplete"] == 1)):
+                        kept = rec
+            if kept is not None:
+                log("stage %d: kept from %s" % (number, args.resume))
+                events = events + [tuple(e) for e in kept["events"]]
+                goal, handover, period = kept["goal"], kept["handover"], kept["period"]
+                text = events_text(events)
+            else:
+                earlier = earlier[:number - 1]  # the later parts start from other states now
+                stage_first_ms = game.end_ms(text, first_pass)
+                hint_path = os.path.join(args.inputs, "stage%d.keys" % number)
+                hint = None
+                if os.path.exists(hint_path):
+                    delta = stage_first_ms - preview_first_ms
+                    hint = shift_events(read_keys(hint_path), delta)
+                deadline = time.monotonic() + args.max_seconds
+                reference = (Reference(args.game, args.data, number, hint_path, first_pass - 1)
+                             if hint else None)
+                try:
+                    stage_events, state, handover, stage = play_stage(
+                        game, number, events, first_pass, lives, pool, deadline, log, hint,
+                        reference)
+                finally:
+                    if reference:
+                        reference.close()
+                period = stage.period
+                events = events + stage_events
+                text = events_text(events)
+                goal = first_pass_where(game, text, handover,
+                                        stage.pass_after(events[-1][0]) + 60, stage.cleared)
             total_play += goal - handover
             log("stage %d cleared at pass %d (%d after the hand-over)" %
                 (number, goal, goal - handover))
             lives = game.state(text, goal)["progress"]["lives"]
+            own = events[len(events) - (len(kept["events"]) if kept else len(stage_events)):]
+            done.append({"number": number, "firstPass": first_pass, "handover": handover,
+                         "goal": goal, "lives": lives, "period": period,
+                         "events": [list(e) for e in own]})
+            save_progress(args.resume, done)
+            with open(args.out, "w") as f:
+                f.write(events_text(events, "stagebot: from the title through stage %d" % number))
             if number < 7:
                 first_pass = first_pass_where(game, text, goal, goal + 2000,
                                               lambda s, n=number: s["progress"]["stage"] > n)
@@ -499,7 +946,7 @@ def run_full(args, pool, log):
         # The ending reads keys once its wipe is in; Enter leaves it, then the title's cursor
         # goes down to "exit" and Enter ends the program, so the run stops at the ending.
         clear_ms = int(round(game.end_ms(events_text(events), last)))
-        tail = None
+        tails = []
         for wait in range(4000, 20000, 250):
             t = clear_ms + wait
             keys = [(t, "RETURN", "down"), (t + 100, "RETURN", "up")]
@@ -507,10 +954,18 @@ def run_full(args, pool, log):
             for i in range(3):
                 keys += [(t2 + 200 * i, "DOWN", "down"), (t2 + 200 * i + 100, "DOWN", "up")]
             keys += [(t2 + 800, "RETURN", "down"), (t2 + 900, "RETURN", "up")]
+            tails.append(keys)
+
+        def ends(keys):
             # A key lost in a wipe lets the title start a new run: the pass limit stops it.
             s = game.state(events_text(events + keys), last + 3000)
-            if s["exitCode"] == 1 and s["progress"]["gameComplete"] == 1:
-                tail = keys
+            return s["exitCode"] == 1 and s["progress"]["gameComplete"] == 1
+
+        tail = None
+        for chunk in range(0, len(tails), max(1, args.jobs)):
+            part = tails[chunk:chunk + max(1, args.jobs)]
+            tail = next((k for k, ok in zip(part, pool.map(ends, part)) if ok), None)
+            if tail is not None:
                 break
         if tail is None:
             raise RuntimeError("the ending and the title did not take the keys")
@@ -539,6 +994,7 @@ def main():
     ap.add_argument("--full-run", action="store_true")
     ap.add_argument("--inputs", default="tests/e2e/inputs",
                     help="where --full-run finds the stages' key files")
+    ap.add_argument("--resume", help="--full-run: progress file kept and written per stage")
     ap.add_argument("--quiet", action="store_true")
     args = ap.parse_args()
     if args.full_run == bool(args.project):
