@@ -123,9 +123,8 @@ class Game:
         finally:
             shutil.rmtree(work, ignore_errors=True)
 
-    def starts(self, keys_text, passes):
-        """The stages started in order up to `passes`, a restart after a lost life counted
-        again (a life gained and one lost leave the count of lives as it was)."""
+    def _tape_info(self, keys_text, passes):
+        """`replay info` of a tape recorded over the run up to the end of pass `passes`."""
         work = tempfile.mkdtemp(dir=self.root)
         try:
             tape = os.path.join(work, "run.tape")
@@ -135,24 +134,18 @@ class Game:
             tool = os.path.join(os.path.dirname(self.game), "plombira-tool")
             r = subprocess.run([tool, "replay", "info", tape, "--json"], capture_output=True,
                                check=True)
-            return json.loads(r.stdout)["stages"]
+            return json.loads(r.stdout)
         finally:
             shutil.rmtree(work, ignore_errors=True)
 
+    def starts(self, keys_text, passes):
+        """The stages started in order up to `passes`, a restart after a lost life counted
+        again (a life gained and one lost leave the count of lives as it was)."""
+        return self._tape_info(keys_text, passes)["stages"]
+
     def end_ms(self, keys_text, passes):
         """The virtual time in ms at the end of pass `passes`, read from a tape of the run."""
-        work = tempfile.mkdtemp(dir=self.root)
-        try:
-            tape = os.path.join(work, "run.tape")
-            args = self._args(work, keys_text, passes) + ["--record", tape]
-            subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                           stdin=subprocess.DEVNULL, timeout=600, check=False)
-            tool = os.path.join(os.path.dirname(self.game), "plombira-tool")
-            r = subprocess.run([tool, "replay", "info", tape, "--json"], capture_output=True,
-                               check=True)
-            return json.loads(r.stdout)["durationMs"]
-        finally:
-            shutil.rmtree(work, ignore_errors=True)
+        return self._tape_info(keys_text, passes)["durationMs"]
 
 
 def player(state):

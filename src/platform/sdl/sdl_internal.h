@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/refresh_grid.h"
 #include "platform/software_present.h"
 
 namespace platform::sdl {
@@ -55,8 +56,7 @@ struct SdlState {
     InputState input;
     std::vector<SDL_GameController*> controllers;
     uint64_t lastPump = 0;     // when asyncKeyState last looked at the event queue
-    uint64_t lastPresent = 0;  // when a vsync present last went out (see paceLikeVsync)
-    uint64_t refreshDue = 0;   // the refresh that present was held for (see paceLikeVsync)
+    RefreshGrid refreshGrid;   // the pace of vsync presents (see paceLikeVsync)
     FILE* frameLog = nullptr;  // --frame-log, opened with the window
     AudioState audio;
 };

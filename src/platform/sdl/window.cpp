@@ -214,23 +214,7 @@ void paceLikeVsync() {
     if (SDL_GetWindowDisplayMode(sdlState.display.window, &mode) == 0 && mode.refresh_rate > 0) {
         refresh = mode.refresh_rate;
     }
-    const uint64_t period = 1000000u / static_cast<uint64_t>(refresh);
-    uint64_t now = performanceCounter();
-    uint64_t& lastPresent = sdlState.lastPresent;
-    uint64_t& refreshDue = sdlState.refreshDue;
-    if (lastPresent != 0 && now - lastPresent < period * 3 / 4) {
-        // The refreshes keep their own grid, as a display's do: a present that was held a
-        // little too long does not push every later one back.  Off the grid by more than half
-        // a refresh (the first hold, a stall), the grid starts again from the last present.
-        uint64_t until = refreshDue + period;
-        if (until < lastPresent + period / 2 || until > lastPresent + period + period / 2)
-            until = lastPresent + period;
-        while ((now = performanceCounter()) < until) relax(until - now);
-        refreshDue = until;
-    } else {
-        refreshDue = now;
-    }
-    lastPresent = now;
+    sdlState.refreshGrid.hold(1000000u / static_cast<uint64_t>(refresh), performanceCounter, relax);
 }
 
 // Flushed line by line: a benchmark that stops the game with a signal still reads every present.

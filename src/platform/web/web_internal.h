@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/refresh_grid.h"
 
 namespace platform::web {
 
@@ -36,10 +37,9 @@ struct WebState {
     std::vector<uint32_t> rgba;        // the frame as the canvas takes it
     std::vector<uint32_t> pixelTable;  // 16-bit pixel -> RGBA, for the layout in `table565`
     bool table565 = true;
-    uint64_t lastPresent = 0;  // when a vsync present last went out
-    uint64_t refreshDue = 0;   // the refresh that present was held for
-    uint64_t lastYield = 0;    // when the browser last had the thread
-    uint64_t lastPump = 0;     // when asyncKeyState last looked at the pads
+    RefreshGrid refreshGrid;  // the pace of vsync presents
+    uint64_t lastYield = 0;   // when the browser last had the thread
+    uint64_t lastPump = 0;    // when asyncKeyState last looked at the pads
 };
 
 extern WebState webState;

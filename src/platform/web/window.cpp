@@ -70,20 +70,7 @@ EM_JS(void, showMessage, (const char* text, const char* caption), {
 // A loop that presents with vsync is paced at 60 Hz, held to a steady grid so that frames
 // keep their spacing (as the desktop's software presenter paces them).
 void paceLikeVsync() {
-    constexpr uint64_t kPeriod = 1000000 / 60;
-    uint64_t now = performanceCounter();
-    uint64_t& lastPresent = webState.lastPresent;
-    uint64_t& refreshDue = webState.refreshDue;
-    if (lastPresent != 0 && now - lastPresent < kPeriod * 3 / 4) {
-        uint64_t until = refreshDue + kPeriod;
-        if (until < lastPresent + kPeriod / 2 || until > lastPresent + kPeriod + kPeriod / 2)
-            until = lastPresent + kPeriod;
-        while ((now = performanceCounter()) < until) relax(until - now);
-        refreshDue = until;
-    } else {
-        refreshDue = now;
-    }
-    lastPresent = now;
+    webState.refreshGrid.hold(1000000 / 60, performanceCounter, relax);
 }
 
 // Longest the game may keep the thread without a wait of its own before the browser gets it
