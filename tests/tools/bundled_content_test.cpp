@@ -19,6 +19,32 @@
 
 namespace {
 
+using Pixels = std::vector<int>;  // -1 transparent, else the 5-6-5 colour
+struct Image {
+    int width = 0, height = 0;
+    Pixels pixels;
+    int at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+// Frame `f` of a run-length sprite set, read the way the engine draws it.
+Image frameImage(const SpriteSet& set, int f) {
+    Image img{set.frameWidths[f], set.frameHeights[f], {}};
+    img.pixels.assign(size_t(img.width) * size_t(img.height), -1);
+    const uint8_t* p = set.frameData.data() + set.frameOffsets[f];
+    size_t at = 2;
+    for (int row = 0; row < (p[0] | p[1] << 8); ++row) {
+        int x = 0;
+        for (int k = 0, segments = p[at++]; k < segments; ++k) {
+            x += (p[at] | p[at + 1] << 8) / 2;
+            const int len = (p[at + 2] | p[at + 3] << 8) / 2;
+            at += 4;
+            for (int i = 0; i < len; ++i, at += 2, ++x)
+                img.pixels[size_t(row) * size_t(img.width) + size_t(x)] = p[at] | p[at + 1] << 8;
+        }
+    }
+    return img;
+}
+
 class BundledContent : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -103,25 +129,12 @@ TEST_F(BundledContent, PlayerSetHasEveryActionOfEveryPowerLevel) {
 TEST_F(BundledContent, TheShotShowsAtTheCouriersHand) {
     auto player = sprites("PLAYER");
     const SpriteStep& attack = player->steps[player->actions[2].first + 1];
-    const int f = attack.frame, w = player->frameWidths[f];
-    // Rightmost opaque column of the frame and the rows it is opaque in.
-    std::vector<std::vector<bool>> opaque(size_t(player->frameHeights[f]),
-                                          std::vector<bool>(size_t(w)));
-    const uint8_t* p = player->frameData.data() + player->frameOffsets[f];
-    size_t at = 2;
-    for (int row = 0; row < (p[0] | p[1] << 8); ++row) {
-        int x = 0;
-        for (int k = 0, segments = p[at++]; k < segments; ++k) {
-            x += (p[at] | p[at + 1] << 8) / 2;
-            const int len = (p[at + 2] | p[at + 3] << 8) / 2;
-            at += 4 + size_t(len) * 2;
-            for (int i = 0; i < len; ++i) opaque[size_t(row)][size_t(x++)] = true;
-        }
-    }
+    const Image frame = frameImage(*player, attack.frame);
+    const int w = frame.width;
     int handColumn = -1, handTop = -1, handBottom = -1;
     for (int c = w - 1; c >= 0 && handColumn < 0; --c)
-        for (size_t r = 0; r < opaque.size(); ++r)
-            if (opaque[r][size_t(c)]) {
+        for (int r = 0; r < frame.height; ++r)
+            if (frame.at(c, r) >= 0) {
                 handColumn = c;
                 if (handTop < 0) handTop = int(r);
                 handBottom = int(r);
@@ -164,31 +177,9 @@ TEST_F(BundledContent, TextAndAuraSetsFollowTheirLayouts) {
 // (the look a run starts with), so each picture holds one of those frames pixel for pixel,
 // at the size it has in play.  A second drawing (once blue and four times the size) fails.
 TEST_F(BundledContent, TheCourierOnTheScreensAndTheLifeIconIsThePlayersOwnFrame) {
-    using Pixels = std::vector<int>;  // -1 transparent, else the 5-6-5 colour
-    struct Image {
-        int width = 0, height = 0;
-        Pixels pixels;
-        int at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
-    };
     auto player = sprites("PLAYER");
     auto frameOf = [&](int action) {
-        const int f = player->steps[player->actions[action].first].frame;
-        Image img{player->frameWidths[f], player->frameHeights[f], {}};
-        img.pixels.assign(size_t(img.width) * size_t(img.height), -1);
-        const uint8_t* p = player->frameData.data() + player->frameOffsets[f];
-        size_t at = 2;
-        for (int row = 0; row < (p[0] | p[1] << 8); ++row) {
-            int x = 0;
-            for (int k = 0, segments = p[at++]; k < segments; ++k) {
-                x += (p[at] | p[at + 1] << 8) / 2;
-                const int len = (p[at + 2] | p[at + 3] << 8) / 2;
-                at += 4;
-                for (int i = 0; i < len; ++i, at += 2, ++x)
-                    img.pixels[size_t(row) * size_t(img.width) + size_t(x)] = p[at] | p[at + 1]
-                                                                                          << 8;
-            }
-        }
-        return img;
+        return frameImage(*player, player->steps[player->actions[action].first].frame);
     };
     auto picture = [&](const std::string& name) {
         DecodedPicture pic;
