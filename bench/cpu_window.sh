@@ -40,14 +40,20 @@ hz=$(getconf CLK_TCK)
 # device, which plays in real time, so the synthesiser's cost and memory are counted too.
 [ -e /dev/snd ] || export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
+# A build from before the frame log (to measure a "before") gets CPU and memory only.
+framelog=no
+"$game" --help 2>&1 | grep -q -- --frame-log && framelog=yes
+
 # Runs the game for warmup + SECONDS and prints: cpu% presents/s p50 p99 max(ms) peakRSS(MB)
 phase() {
     local name=$1
     shift
     local log="$tmp/$name.frames"
     mkdir -p "$tmp/cfg-$name"
+    local logopt=()
+    [ "$framelog" = yes ] && logopt=(--frame-log "$log")
     "$game" --data "$data" --config-dir "$tmp/cfg-$name" --windowed --scale 2 --verbose \
-        --frame-log "$log" "${extra[@]}" "$@" >"$tmp/$name.out" 2>"$tmp/$name.err" &
+        "${logopt[@]}" "${extra[@]}" "$@" >"$tmp/$name.out" 2>"$tmp/$name.err" &
     local pid=$!
     sleep "$warmup"
     local t0 t1 c0 c1
@@ -60,10 +66,14 @@ phase() {
     rss=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    # The presents of the measured stretch: the last SECONDS of the log.
     local cpu
     cpu=$(awk -v a="$c0" -v b="$c1" -v hz="$hz" -v t0="$t0" -v t1="$t1" \
         'BEGIN { printf "%.1f", 100 * (b - a) / hz / (t1 - t0) }')
+    if [ "$framelog" != yes ]; then
+        echo "$cpu n/a n/a n/a n/a $(awk -v r="$rss" 'BEGIN { printf "%.1f", r / 1024 }')"
+        return
+    fi
+    # The presents of the measured stretch: the last SECONDS of the log.
     awk -v secs="$seconds" '{ t[NR] = $1 }
         END {
             from = t[NR] - secs * 1000000
