@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bake/projects.h"
 #include "commands.h"
 #include "common/encoding.h"
 #include "common/json.h"
@@ -34,32 +35,6 @@ bool readWholeFile(const std::string& path, std::string& out) {
     return ok;
 }
 
-// A UTF-8 source becomes the code page 949 text the game reads, with CR LF line ends (a lone
-// LF would never end a line).  Returns false with the 1-based line of the first character that
-// code page 949 lacks.
-bool prepareUtf8(const std::string& utf8, std::string& cp949, int& badLine) {
-    std::string converted;
-    cp949.clear();
-    int line = 1;
-    size_t start = 0;
-    while (start <= utf8.size()) {
-        size_t end = utf8.find('\n', start);
-        const bool last = end == std::string::npos;
-        if (last) end = utf8.size();
-        if (!utf8ToCp949(utf8.substr(start, end - start), converted)) {
-            badLine = line;
-            return false;
-        }
-        cp949 += converted;
-        if (last) break;
-        if (cp949.empty() || cp949.back() != '\r') cp949 += '\r';
-        cp949 += '\n';
-        start = end + 1;
-        ++line;
-    }
-    return true;
-}
-
 // Every stored line ends with one CR LF; a CR or LF before it belongs to the line.  (A line
 // the splitting refused as too long is cut short and has no line end.)
 std::string withoutLineEnd(const char* line) {
@@ -69,9 +44,15 @@ std::string withoutLineEnd(const char* line) {
     return text;
 }
 
+// The source line of each line the compiler was given: empty when they are the file's own
+// lines (a code page 949 file is compiled as it is).
+std::vector<int> sourceLines;
+
 // Loads and compiles one file into the engine's tables, starting from an empty variable
-// table as a stage does.  Returns -1 when the file could not be read or converted (already
-// reported), else the compiler's result.
+// table as a stage does.  A UTF-8 file is read as the content build reads a stage script
+// (its byte-order mark and '#' note lines dropped, code page 949 with CR LF), so a script
+// checked here fails or passes as it does in the build.  Returns -1 when the file could not
+// be read or converted (already reported), else the compiler's result.
 int compileFile(const std::string& path, bool utf8, CompileListing& listing) {
     std::string bytes;
     if (!readWholeFile(path, bytes)) {
@@ -79,26 +60,33 @@ int compileFile(const std::string& path, bool utf8, CompileListing& listing) {
         return -1;
     }
     std::string text = bytes;
+    sourceLines.clear();
     if (utf8) {
-        // As in the content build: an editor's byte-order mark is not part of the script.
         if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-        int badLine = 0;
-        if (!prepareUtf8(bytes, text, badLine)) {
-            std::fprintf(stderr, "%s:%d: text that code page 949 cannot hold\n", path.c_str(),
-                         badLine);
-            return -1;
-        }
+        if (!convertScript(path, bytes, text, sourceLines)) return -1;  // reported at its line
     }
     clearVariables();
     return compileScript(text.c_str(), &listing);
 }
 
+int fileLine(int compiledLine) {
+    if (sourceLines.empty()) return compiledLine;
+    return compiledLine >= 1 && size_t(compiledLine) <= sourceLines.size()
+               ? sourceLines[size_t(compiledLine - 1)]
+               : 0;
+}
+
 void printError(const std::string& path, const CompileListing& listing) {
-    std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), listing.error.sourceLine,
-                 cp949ToUtf8(listing.error.message).c_str());
+    const int line = fileLine(listing.error.sourceLine);
+    const std::string message = cp949ToUtf8(listing.error.message);
+    if (line > 0) {
+        std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), line, message.c_str());
+    } else {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), message.c_str());
+    }
     // The offending line as the compiler saw it (spaces outside quotes and the quotes gone).
-    const std::string line = withoutLineEnd(listing.error.line);
-    if (!line.empty()) std::fprintf(stderr, "    %s\n", cp949ToUtf8(line).c_str());
+    const std::string text = withoutLineEnd(listing.error.line);
+    if (!text.empty()) std::fprintf(stderr, "    %s\n", cp949ToUtf8(text).c_str());
 }
 
 std::string programJson(int result, const CompileListing& listing) {

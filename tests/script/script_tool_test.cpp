@@ -51,6 +51,23 @@ TEST(ScriptTool, Utf8SourcesLoseTheirByteOrderMark) {
               "\"labels\":[],\"errors\":[]}\n");
 }
 
+// A UTF-8 source is read as the content build reads a stage script: '#' note lines are left
+// out, and an error after them and after blank lines is reported at its line in the file.
+TEST(ScriptTool, Utf8SourcesDropNoteLinesAndReportTheFilesLine) {
+    TempDir dir;
+    writeFile(dir.file("s.script"), "# a stage\n수동모드\n\n  # the loop\n틀림\n");
+    const auto r =
+        run({toolBinary(), "script", "check", "--encoding", "utf8", dir.file("s.script")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, dir.file("s.script") +
+                         ":5: 에러:문법에 맞지 않는 명령어가 포함되어 있습니다.\n    틀림\n");
+
+    writeFile(dir.file("s.script"), "# a stage\n수동모드\n");
+    EXPECT_EQ(run({toolBinary(), "script", "compile", "--encoding", "utf8", dir.file("s.script")})
+                  .exitCode,
+              0);
+}
+
 TEST(ScriptTool, ErrorLineLosesOnlyItsFinalCrLf) {
     // A stray CR or bare LF before the line end is part of the stored line.
     TempDir dir;
