@@ -332,6 +332,13 @@ int main(int argc, char** argv) {
             if (!startLiveReload(cl.watch, bakeContentTree)) return 2;
             liveReloadNow();
         }
+        if (cl.dataGiven && !platform::isHeadless() && !holdsGameData(cl.platform.dataRoot)) {
+            // The run goes on as it would with files missing, but a black window with no word
+            // would leave a player guessing (a headless run names each missing file with
+            // --verbose).
+            std::fprintf(stderr, "plombira: no game data in %s (it has no DATA directory)\n",
+                         cl.platform.dataRoot.c_str());
+        }
     }
 
     int code = gameMain();
