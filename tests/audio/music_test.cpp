@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "audio/mixer.h"
 #include "audio/sound.h"
@@ -29,6 +32,8 @@ class Music : public ::testing::Test {
     void TearDown() override {
         resetMusicPlayer();
         mixer.running = 0;
+        mixer.musicVolume = mixer.effectsVolume = 100;
+        mixer.musicPaused = 0;
     }
 
     // Mixes up to `seconds` of audio in device-sized pieces; true when an end was signalled,
@@ -158,6 +163,60 @@ TEST_F(Music, FailuresLeaveSilenceAndTheLoopFlag) {
     mixer.running = 0;
     EXPECT_EQ(startMusicData(piece, 1), 0);
     EXPECT_EQ(musicPlayer.state, MusicIdle);
+}
+
+// The options file's two volumes: the music's scales the music bus alone, the effects' leaves
+// it as it is.  Each pair hears the same opening, after the last one's reverb has died away.
+TEST_F(Music, TheMusicVolumeScalesTheMusicAndTheEffectsVolumeLeavesItAlone) {
+    std::vector<int16_t> out(1024 * 2);
+    auto openingLevel = [&](int music, int effects) {
+        stopMusic();
+        for (int done = 0; done < 44100; done += 1024) mixAudio(out.data(), 1024);
+        mixer.musicVolume = music;
+        mixer.effectsVolume = effects;
+        EXPECT_EQ(startMusicData(piece, 0), 1);
+        double squares = 0;
+        long samples = 0;
+        for (int done = 0; done < 44100 / 2; done += 1024) {
+            mixAudio(out.data(), 1024);
+            for (int16_t v : out) squares += double(v) * v;
+            samples += long(out.size());
+        }
+        return std::sqrt(squares / double(samples));
+    };
+    // A synthesiser fresh from opening plays its first notes a little softer: one opening
+    // first, unmeasured.
+    openingLevel(100, 100);
+    const double full = openingLevel(100, 100);
+    ASSERT_GT(full, 300.0);
+    EXPECT_NEAR(openingLevel(30, 100) / full, 0.30, 0.02);
+    EXPECT_NEAR(openingLevel(100, 0) / full, 1.0, 0.02);
+    EXPECT_EQ(openingLevel(0, 100), 0.0);
+}
+
+// A paused stage holds its music: nothing is heard and the piece keeps its place, so after the
+// pause it plays out its remaining half second rather than ending or starting again.
+TEST_F(Music, PausedMusicIsSilentAndGoesOnFromWhereItStopped) {
+    ASSERT_EQ(startMusicData(piece, 0), 1);
+    EXPECT_FALSE(mixUntilEnd(0.5));
+    const uint64_t before = musicPlayer.framesPlayed;
+    mixer.musicPaused = 1;
+    std::vector<int16_t> out(1024 * 2);
+    int peak = 0;
+    for (int done = 0; done < 2 * 44100; done += 1024) {
+        mixAudio(out.data(), 1024);
+        for (int16_t v : out) peak = std::max(peak, std::abs(int(v)));
+    }
+    EXPECT_EQ(peak, 0);
+    EXPECT_EQ(musicPlayer.framesPlayed, before);
+    EXPECT_EQ(platform::takeMusicEnded(), 0);
+
+    mixer.musicPaused = 0;
+    bool loud = false;
+    ASSERT_TRUE(mixUntilEnd(1.5, &loud));
+    EXPECT_TRUE(loud);
+    EXPECT_GE(musicPlayer.framesPlayed, 44100u * 9 / 10);
+    EXPECT_LE(musicPlayer.framesPlayed, 44100u * 13 / 10);
 }
 
 TEST_F(Music, AMissingSoundfontMeansNoMusicSaidOnce) {
