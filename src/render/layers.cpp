@@ -14,8 +14,8 @@ namespace {
 
 // What drawing whole tiles needs of the tile set, read once per layer.
 struct TileSheet {
-    const uint16_t* pixels;
-    size_t pitch;  // in pixels
+    const uint16_t* sheet;  // the image's pixels
+    size_t pitch;           // in pixels
     int32_t width, height;
     int32_t tileWidth, tileHeight, perRow;
     // Tile numbers stay below 2^16 (cellTile), so multiplying by this rounded-up inverse and
@@ -24,40 +24,58 @@ struct TileSheet {
     uint64_t perRowInverse;
     bool keyed;  // the sheet has a colour key: transparent tiles skip it
     uint16_t key;
+    const uint16_t* ordered;  // tileSet.order's pixels when they fit this sheet, else nullptr
+    size_t rowStep;           // pixels from one row of a tile to the next where it is read
 
     // The first pixel of rows [first, first + count) of tile t, or nullptr when those rows
     // do not lie on the sheet.
     const uint16_t* tileRows(int32_t t, int32_t first, int32_t count) const {
-        const int64_t row = static_cast<int64_t>((static_cast<uint64_t>(t) * perRowInverse) >> 32);
+        const auto row = static_cast<int64_t>((static_cast<uint64_t>(t) * perRowInverse) >> 32);
         const int64_t left = (t - row * perRow) * tileWidth, top = row * tileHeight + first;
         if (top + count > height || left + tileWidth > width) return nullptr;
-        return pixels + static_cast<size_t>(top) * pitch + left;
+        if (ordered) return ordered + (static_cast<size_t>(t) * tileHeight + first) * tileWidth;
+        return sheet + static_cast<size_t>(top) * pitch + static_cast<size_t>(left);
     }
 };
 static_assert(kTileTableSize <= 65536, "TileSheet::tileRows divides exactly below 2^16 only");
 
 TileSheet tileSheetOf(const Surface* sheet) {
-    const auto perRow = static_cast<uint32_t>(tileSet.tilesPerRow);
-    return TileSheet{sheet->pixels.data(), static_cast<size_t>(sheet->pitch) / 2,
-                     sheet->width,         sheet->height,
-                     tileSet.tileWidth,    tileSet.tileHeight,
-                     tileSet.tilesPerRow,  ((uint64_t{1} << 32) / perRow) + 1,
-                     sheet->hasColourKey,  sheet->colourKey};
+    const int32_t tw = tileSet.tileWidth, th = tileSet.tileHeight, perRow = tileSet.tilesPerRow;
+    const TileOrder& order = tileSet.order;
+    const bool ordered = order.imageSerial == sheet->serial && order.tileWidth == tw &&
+                         order.tileHeight == th && order.tilesPerRow == perRow &&
+                         !order.pixels.empty();
+    const size_t pitch = static_cast<size_t>(sheet->pitch) / 2;
+    return TileSheet{sheet->pixels.data(),
+                     pitch,
+                     sheet->width,
+                     sheet->height,
+                     tw,
+                     th,
+                     perRow,
+                     ((uint64_t{1} << 32) / static_cast<uint32_t>(perRow)) + 1,
+                     sheet->hasColourKey,
+                     sheet->colourKey,
+                     ordered ? order.pixels.data() : nullptr,
+                     ordered ? static_cast<size_t>(tw) : pitch};
 }
 
 // Tiles of the common widths that the view shows whole from left to right are the bulk of
 // every frame (four layers of 1271 tiles), so a run of them along one row of the map is
 // written straight into the locked back buffer with the tile width known to the compiler:
-// each tile row becomes a few vector moves, and no call or clipping is left per tile.  The
+// each tile row becomes a vector move or two, and no call or clipping is left per tile.  The
 // run shows rows [first, first + h) of its tiles (a row of tiles cut by the view's top or
 // bottom edge shows fewer).  Tiles cut at the left or right edge and other tile widths go
-// through copyToBackBuffer.  The sheet comes by value: the rows are written through memcpy,
-// which may alias anything, and its fields would otherwise be read again on every row.
-template <int W>
-void copyWholeTiles(uint16_t* to, size_t pitch, const uint16_t* cells, int32_t count,
-                    const TileSheet sheet, int32_t first, int32_t h) {
-    static_assert(W % 8 == 0);
-    const Pixels8 keys = keyLanes(sheet.key);
+// through copyToBackBuffer.  `V` is the vector the rows are moved in.  The sheet comes by
+// value: the rows are written through memcpy, which may alias anything, and its fields would
+// otherwise be read again on every row.
+template <int W, typename V>
+[[gnu::always_inline]] inline void copyTileRun(uint16_t* to, size_t pitch, const uint16_t* cells,
+                                               int32_t count, const TileSheet sheet, int32_t first,
+                                               int32_t h) {
+    constexpr int kLanes = sizeof(V) / sizeof(uint16_t);
+    static_assert(W % kLanes == 0);
+    const V keys = V{} + sheet.key;
     for (int32_t k = 0; k < count; ++k, to += W) {
         const int32_t t = cellTile(cells[k]);
         if (t < 0) continue;
@@ -66,12 +84,24 @@ void copyWholeTiles(uint16_t* to, size_t pitch, const uint16_t* cells, int32_t c
         const uint16_t* from = sheet.tileRows(t, first, h);
         if (!from) continue;
         uint16_t* row = to;
+        V source, dest;
         if (tileSet.transparent[t] && sheet.keyed) {
-            for (int r = 0; r < h; ++r, row += pitch, from += sheet.pitch)
-                for (int i = 0; i < W; i += 8) copyKeyed8(row + i, from + i, keys);
+            for (int r = 0; r < h; ++r, row += pitch, from += sheet.rowStep) {
+                for (int i = 0; i < W; i += kLanes) {
+                    std::memcpy(&source, from + i, sizeof source);
+                    std::memcpy(&dest, row + i, sizeof dest);
+                    const V isKey = reinterpret_cast<V>(source == keys);
+                    dest = (dest & isKey) | (source & ~isKey);
+                    std::memcpy(row + i, &dest, sizeof dest);
+                }
+            }
         } else {
-            for (int r = 0; r < h; ++r, row += pitch, from += sheet.pitch)
-                std::memcpy(row, from, W * 2);
+            for (int r = 0; r < h; ++r, row += pitch, from += sheet.rowStep) {
+                for (int i = 0; i < W; i += kLanes) {
+                    std::memcpy(&source, from + i, sizeof source);
+                    std::memcpy(row + i, &source, sizeof source);
+                }
+            }
         }
     }
 }
@@ -79,14 +109,57 @@ void copyWholeTiles(uint16_t* to, size_t pitch, const uint16_t* cells, int32_t c
 using WholeTilesCopy = void (*)(uint16_t*, size_t, const uint16_t*, int32_t, TileSheet, int32_t,
                                 int32_t);
 
+template <int W>
+void copyWholeTiles(uint16_t* to, size_t pitch, const uint16_t* cells, int32_t count,
+                    TileSheet sheet, int32_t first, int32_t h) {
+    copyTileRun<W, Pixels8>(to, pitch, cells, count, sheet, first, h);
+}
+
+#if defined(__x86_64__)
+// Sixteen pixels per vector where the processor has AVX2 (a run-time choice: the shipped
+// build targets the x86-64 baseline, which has SSE2 only).  A row of a 16-pixel tile is then
+// one move, which is most of what drawing a layer does.
+using Pixels16 = uint16_t __attribute__((vector_size(32)));
+
+template <int W>
+[[gnu::target("avx2")]] void copyWholeTilesWide(uint16_t* to, size_t pitch, const uint16_t* cells,
+                                                int32_t count, TileSheet sheet, int32_t first,
+                                                int32_t h) {
+    copyTileRun<W, Pixels16>(to, pitch, cells, count, sheet, first, h);
+}
+
+bool wideCopiesAvailable() {
+    static const bool avx2 = [] {
+        __builtin_cpu_init();  // this may run before the constructors that would do it
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2;
+}
+#else
+bool wideCopiesAvailable() {
+    return false;
+}
+#endif
+
+bool wideCopiesOn = wideCopiesAvailable();
+
+// The copy for whole tiles W pixels wide, sixteen pixels at a time when that is on.
+template <int W>
+WholeTilesCopy wholeTilesCopy() {
+#if defined(__x86_64__)
+    if (wideCopiesOn) return copyWholeTilesWide<W>;
+#endif
+    return copyWholeTiles<W>;
+}
+
 WholeTilesCopy wholeTilesCopyFor(int32_t tileWidth) {
     switch (tileWidth) {
         case 8:
             return copyWholeTiles<8>;
         case 16:
-            return copyWholeTiles<16>;
+            return wholeTilesCopy<16>();
         case 32:
-            return copyWholeTiles<32>;
+            return wholeTilesCopy<32>();
         default:
             return nullptr;
     }
@@ -117,6 +190,11 @@ void drawCutTile(int32_t t, int32_t dx, int32_t dy, const Surface* sheet) {
 }
 
 }  // namespace
+
+bool useWideTileCopies(bool wanted) {
+    wideCopiesOn = wanted && wideCopiesAvailable();
+    return wideCopiesOn;
+}
 
 void resetView() {
     view = View{};

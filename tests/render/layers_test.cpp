@@ -203,10 +203,12 @@ void drawLayerTileByTile(int layer, const Camera& at) {
         }
 }
 
-// Whole tiles go straight to the back buffer in runs along each row of the map; the result
-// must be the plain tile-by-tile copy, pixel for pixel, for every tile width (the ones with
-// a run path and one without), cameras that cut tiles on every side, clip rectangles off the
-// origin, keyed and opaque tiles, empty cells, tiles past the sheet and a partial sheet row.
+// Whole tiles go straight to the back buffer in runs along each row of the map, read from the
+// tile order or from the sheet, eight or sixteen pixels at a time; each way must give the
+// plain tile-by-tile copy, pixel for pixel, for every tile width (the ones with a run path and
+// ones without), cameras that cut tiles on every side, clip rectangles off the origin and of
+// odd widths, keyed and opaque tiles, empty cells, tiles past the sheet and a partial sheet
+// row.
 TEST_F(LayerTest, WholeTileRunsMatchTheTileByTileCopy) {
     uint32_t seed = 7;
     auto next = [&seed](uint32_t n) {
@@ -218,7 +220,8 @@ TEST_F(LayerTest, WholeTileRunsMatchTheTileByTileCopy) {
     } sizes[] = {{8, 8}, {16, 16}, {32, 32}, {16, 12}, {12, 16}};
     struct Clip {
         int left, top, right, bottom;
-    } clips[] = {{0, 0, 639, 479}, {3, 5, 630, 471}, {101, 37, 298, 250}};
+    } clips[] = {{0, 0, 639, 479}, {3, 5, 629, 471}, {101, 37, 298, 250}};
+    const bool wideAvailable = useWideTileCopies(true);
     for (const Size& size : sizes)
         for (const Clip& clip : clips) {
             releaseTileSet();
@@ -232,9 +235,9 @@ TEST_F(LayerTest, WholeTileRunsMatchTheTileByTileCopy) {
             tileSet.tilesPerRow = 160 / size.tw;
             const int tiles = tileSet.tilesPerRow * 6;
             for (int t = 0; t < tiles + 8; ++t) tileSet.transparent[t] = next(2);
-            makeMap(70, 60, 0);
-            tileMap.pixelWidth = 70 * size.tw;
-            tileMap.pixelHeight = 60 * size.th;
+            makeMap(100, 80, 0);  // larger than the view for every tile size
+            tileMap.pixelWidth = 100 * size.tw;
+            tileMap.pixelHeight = 80 * size.th;
             for (uint16_t& cell : tileMap.layers[0])
                 cell = next(12) == 0 ? 0 : static_cast<uint16_t>(next(tiles + 8) + 1);
             setClipRect(clip.left, clip.top, clip.right, clip.bottom);
@@ -242,18 +245,48 @@ TEST_F(LayerTest, WholeTileRunsMatchTheTileByTileCopy) {
                 camera.x = static_cast<int>(next(view.maxScrollX + 1));
                 camera.y = static_cast<int>(next(view.maxScrollY + 1));
                 for (uint16_t& p : display.backBuffer->pixels) p = kBackground;
-                drawLayer(0, camera);
-                const std::vector<uint16_t> drawn = display.backBuffer->pixels;
-                for (uint16_t& p : display.backBuffer->pixels) p = kBackground;
                 drawLayerTileByTile(0, camera);
-                for (int y = 0; y < 480; ++y)
-                    for (int x = 0; x < 640; ++x)
-                        ASSERT_EQ(drawn[y * 640 + x], back.at(x, y))
-                            << size.tw << "x" << size.th << " tiles, clip from " << clip.left << ","
-                            << clip.top << ", camera " << camera.x << "," << camera.y << ", pixel "
-                            << x << "," << y;
+                const std::vector<uint16_t> expected = display.backBuffer->pixels;
+                // From the sheet, then from the tile order; each plain and wide.
+                for (int way = 0; way < 4; ++way) {
+                    if (way == 2) orderTiles();
+                    const bool wide = useWideTileCopies(way % 2 == 1);
+                    if (way % 2 == 1 && !wide) continue;  // no AVX2 here
+                    for (uint16_t& p : display.backBuffer->pixels) p = kBackground;
+                    drawLayer(0, camera);
+                    for (int y = 0; y < 480; ++y)
+                        for (int x = 0; x < 640; ++x)
+                            ASSERT_EQ(back.at(x, y), expected[y * 640 + x])
+                                << size.tw << "x" << size.th << " tiles, clip from " << clip.left
+                                << "," << clip.top << ", camera " << camera.x << "," << camera.y
+                                << ", way " << way << ", pixel " << x << "," << y;
+                }
+                releaseTileSet();  // the order goes; the sheet is made again below
+                tileSet.image = createImageSurface(160, 5 * size.th + size.th / 2);
+                for (uint16_t& p : tileSet.image->pixels)
+                    p = next(3) == 0 ? 0 : static_cast<uint16_t>(next(65535) + 1);
+                setSourceColourKey(tileSet.image, 0);
             }
         }
+    useWideTileCopies(wideAvailable);
+}
+
+// The order is a copy of one image's pixels: a sheet made since, even at the same address and
+// of the same size, is drawn from its own pixels.
+TEST_F(LayerTest, AnOrderOfAnotherImageIsNotUsed) {
+    makeMap(40, 30, 1);
+    orderTiles();
+    Surface* ordered = tileSet.image;
+    tileSet.image = createImageSurface(320, 64);
+    for (uint16_t& p : tileSet.image->pixels) p = 0x2222;
+    releaseSurface(ordered);
+    drawLayer(0, camera);
+    EXPECT_EQ(back.at(0, 0), 0x2222);
+    EXPECT_EQ(back.at(639, 479), 0x2222);
+    // The order of the image drawn: the same pixels as the sheet.
+    orderTiles();
+    drawLayer(0, camera);
+    EXPECT_EQ(back.at(5, 5), 0x2222);
 }
 
 }  // namespace
