@@ -24,10 +24,17 @@ bool insideSurface(const Surface* s, const ScreenRect& r) {
            r.right <= s->width && r.bottom <= s->height;
 }
 
-void copyKeyedRow(uint16_t* to, const uint16_t* from, int width, uint16_t key) {
+// `apart`: the rows share no memory.  Then a row of eight pixels or more ends with its last
+// eight copied again by one vector, over what the loop wrote: a keyed copy made twice leaves
+// the same pixels.
+void copyKeyedRow(uint16_t* to, const uint16_t* from, int width, uint16_t key, bool apart) {
     int i = 0;
     const Pixels8 keys = keyLanes(key);
     for (; i + 8 <= width; i += 8) copyKeyed8(to + i, from + i, keys);
+    if (i < width && apart && width >= 8) {
+        copyKeyed8(to + width - 8, from + width - 8, keys);
+        return;
+    }
     for (; i < width; ++i) copyKeyed1(to + i, from[i], key);
 }
 
@@ -178,8 +185,9 @@ void copyToBackBuffer(int x, int y, const Surface* source, const ScreenRect& sou
         return;
     }
     const uint16_t key = source->colourKey;
+    const bool apart = source != back;  // surfaces never share pixels
     for (int row = 0; row < height; ++row, to += toPitch, from += fromPitch)
-        copyKeyedRow(to, from, width, key);
+        copyKeyedRow(to, from, width, key, apart);
 }
 
 void copyMirroredToBackBuffer(const ScreenRect& destRect, const Surface* source,
