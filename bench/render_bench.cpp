@@ -135,6 +135,7 @@ void setUpEngine() {
     tileSet.tilesPerRow = kSheetTiles;
     for (int t = 0; t < kSheetTiles * kSheetTiles; ++t)
         tileSet.transparent[t] = ((t % kSheetTiles + t / kSheetTiles) & 1) ? 1 : 0;
+    orderTiles();  // as loading a tile set does
     tileMap.width = kMapW;
     tileMap.height = kMapH;
     for (auto& layer : tileMap.layers) {

@@ -1,6 +1,7 @@
 #include "assets/surface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <string>
 
@@ -59,6 +60,8 @@ Surface* createImageSurface(int width, int height) {
         return nullptr;
     Surface* s = new (std::nothrow) Surface;
     if (!s) return nullptr;
+    static std::atomic<uint64_t> lastSerial{0};
+    s->serial = ++lastSerial;
     s->width = width;
     s->height = height;
     // Rows start on 8-byte boundaries: the pitch is not always twice the width, which keeps

@@ -17,6 +17,9 @@ struct Surface {
     std::vector<uint16_t> pixels;
     bool hasColourKey = false;
     uint16_t colourKey = 0;
+    // A number of its own for every surface created, never used again (an address is, once
+    // the surface is released): copies made from a surface's pixels name it by this.
+    uint64_t serial = 0;
 
     uint16_t* row(int y) { return pixels.data() + static_cast<size_t>(y) * (pitch / 2); }
     const uint16_t* row(int y) const {

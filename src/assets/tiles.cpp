@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "assets/byte_reader.h"
 #include "assets/images.h"
@@ -57,7 +58,41 @@ int loadTileSet(const char* name) {
         setSourceColourKey(tileSet.image, 0);
         tileSet.tilesPerRow = width / tileSet.tileWidth;
     }
+    orderTiles();
     return 1;
+}
+
+void orderTiles() {
+    TileOrder& order = tileSet.order;
+    order = TileOrder{};
+    const Surface* sheet = tileSet.image;
+    const int32_t tw = tileSet.tileWidth, th = tileSet.tileHeight, perRow = tileSet.tilesPerRow;
+    if (!validSurface(sheet) || tw <= 0 || th <= 0 || perRow <= 0) return;
+    // Every tile a cell can name that has a pixel on the sheet.
+    const int64_t rowsOfTiles = (int64_t{sheet->height} + th - 1) / th;
+    const int64_t tiles = std::min<int64_t>(int64_t{perRow} * rowsOfTiles, kTileTableSize);
+    const size_t tilePixels = static_cast<size_t>(tw) * static_cast<size_t>(th);
+    const size_t bytes = static_cast<size_t>(tiles) * tilePixels * 2;
+    if (!pixelBudgetAllows(bytes, "tile order")) return;
+    try {
+        order.pixels.assign(static_cast<size_t>(tiles) * tilePixels, 0);
+    } catch (const std::bad_alloc&) {
+        order = TileOrder{};
+        return;
+    }
+    for (int64_t t = 0; t < tiles; ++t) {
+        const int64_t left = (t % perRow) * tw, top = (t / perRow) * th;
+        if (left >= sheet->width) continue;
+        const size_t n = static_cast<size_t>(std::min<int64_t>(tw, sheet->width - left));
+        const int64_t rows = std::min<int64_t>(th, sheet->height - top);
+        uint16_t* to = order.pixels.data() + static_cast<size_t>(t) * tilePixels;
+        for (int64_t y = 0; y < rows; ++y, to += tw)
+            std::memcpy(to, sheet->row(static_cast<int>(top + y)) + left, n * 2);
+    }
+    order.imageSerial = sheet->serial;
+    order.tileWidth = tw;
+    order.tileHeight = th;
+    order.tilesPerRow = perRow;
 }
 
 int readTileMapFile(TileMap& map, const std::string& bytes, const std::string& file) {
@@ -103,6 +138,7 @@ void releaseTileMap() {
 
 void releaseTileSet() {
     if (tileSet.image) releaseSurface(tileSet.image);
+    tileSet.order = TileOrder{};
 }
 
 void resetTileSet() {

@@ -11,14 +11,30 @@
 constexpr int kTileTableSize = 20000;
 constexpr int kMapLayers = 5;
 
+// The sheet's tiles one after another, each with its rows in order (tile n starts at pixel
+// n * tileWidth * tileHeight; rows below the sheet's bottom edge are black): a whole tile is
+// then read from whole cache lines, where the sheet gives each tile row a line of its own.
+// The layer drawer uses it only with the image (by its serial) and tile geometry it was made
+// from.
+struct TileOrder {
+    std::vector<uint16_t> pixels;
+    uint64_t imageSerial = 0;
+    int32_t tileWidth = 0;
+    int32_t tileHeight = 0;
+    int32_t tilesPerRow = 0;
+};
+
 struct TileSet {
     char imageName[100] = {};
     int32_t tileWidth = 16;
     int32_t tileHeight = 16;
     uint8_t terrain[kTileTableSize] = {};
     uint8_t transparent[kTileTableSize] = {};
+    // The sheet's pixels stay as loaded: nothing draws into a tile sheet, and `order` is a
+    // copy of them.
     Surface* image = nullptr;
     int32_t tilesPerRow = 0;
+    TileOrder order;
 };
 
 struct TileMap {
@@ -38,6 +54,9 @@ int loadTileSet(const char* name);
 int loadTileMap(const char* name);
 void releaseTileMap();
 void releaseTileSet();
+// Makes tileSet.order from the loaded image (loadTileSet does); a set with no image, or one
+// whose copy would not fit the pixel budget, gets none and is drawn from the sheet.
+void orderTiles();
 void resetTileSet();
 void resetTileMap();
 

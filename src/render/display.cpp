@@ -24,13 +24,18 @@ bool insideSurface(const Surface* s, const ScreenRect& r) {
            r.right <= s->width && r.bottom <= s->height;
 }
 
-void copyKeyedRow(uint16_t* to, const uint16_t* from, int width, uint16_t key) {
+// `apart`: the rows share no memory.  Then a row of eight pixels or more ends with its last
+// eight copied again by one vector, over what the loop wrote: a keyed copy made twice leaves
+// the same pixels.
+void copyKeyedRow(uint16_t* to, const uint16_t* from, int width, uint16_t key, bool apart) {
     int i = 0;
     const Pixels8 keys = keyLanes(key);
     for (; i + 8 <= width; i += 8) copyKeyed8(to + i, from + i, keys);
-    for (; i < width; ++i) {
-        if (from[i] != key) to[i] = from[i];
+    if (i < width && apart && width >= 8) {
+        copyKeyed8(to + width - 8, from + width - 8, keys);
+        return;
     }
+    for (; i < width; ++i) copyKeyed1(to + i, from[i], key);
 }
 
 void presentSurface(const Surface* s, bool vsync) {
@@ -167,18 +172,22 @@ void copyToBackBuffer(int x, int y, const Surface* source, const ScreenRect& sou
     int height = sourceRect.bottom - sourceRect.top;
     if (x < 0 || y < 0 || x + width > back->width || y + height > back->height) return;
 
+    // Pointers and steps in locals: the rows are written through memcpy, which may alias
+    // anything, so reading them from the surfaces would reload them on every row.
+    uint16_t* to = back->row(y) + x;
+    const uint16_t* from = source->row(sourceRect.top) + sourceRect.left;
+    const size_t toPitch = static_cast<size_t>(back->pitch) / 2;
+    const size_t fromPitch = static_cast<size_t>(source->pitch) / 2;
     if (!keyed || !source->hasColourKey) {
-        size_t bytes = static_cast<size_t>(width) * 2;
-        for (int row = 0; row < height; ++row) {
-            std::memcpy(back->row(y + row) + x, source->row(sourceRect.top + row) + sourceRect.left,
-                        bytes);
-        }
+        const size_t bytes = static_cast<size_t>(width) * 2;
+        for (int row = 0; row < height; ++row, to += toPitch, from += fromPitch)
+            std::memcpy(to, from, bytes);
         return;
     }
-    for (int row = 0; row < height; ++row) {
-        copyKeyedRow(back->row(y + row) + x, source->row(sourceRect.top + row) + sourceRect.left,
-                     width, source->colourKey);
-    }
+    const uint16_t key = source->colourKey;
+    const bool apart = source != back;  // surfaces never share pixels
+    for (int row = 0; row < height; ++row, to += toPitch, from += fromPitch)
+        copyKeyedRow(to, from, width, key, apart);
 }
 
 void copyMirroredToBackBuffer(const ScreenRect& destRect, const Surface* source,
@@ -194,11 +203,18 @@ void copyMirroredToBackBuffer(const ScreenRect& destRect, const Surface* source,
     int destHeight = destRect.bottom - destRect.top;
     const bool keyed = source->hasColourKey;
     const uint16_t key = source->colourKey;
-    for (int row = 0; row < destHeight; ++row) {
-        // A destination of another size stretches, nearest source pixel.
-        int sourceRow = sourceRect.top + static_cast<int>(int64_t{row} * sourceHeight / destHeight);
-        const uint16_t* from = source->row(sourceRow) + sourceRect.left;
-        uint16_t* to = back->row(destRect.top + row) + destRect.left;
+    // In locals, as in copyToBackBuffer: the row copies may alias anything.
+    const uint16_t* const fromTop = source->row(sourceRect.top) + sourceRect.left;
+    uint16_t* to = back->row(destRect.top) + destRect.left;
+    const size_t toPitch = static_cast<size_t>(back->pitch) / 2;
+    const size_t fromPitch = static_cast<size_t>(source->pitch) / 2;
+    for (int row = 0; row < destHeight; ++row, to += toPitch) {
+        // A destination of another size stretches, nearest source pixel.  (The division is
+        // left out when nothing stretches: it cost more than the row's copy.)
+        const int sourceRow = destHeight == sourceHeight
+                                  ? row
+                                  : static_cast<int>(int64_t{row} * sourceHeight / destHeight);
+        const uint16_t* from = fromTop + static_cast<size_t>(sourceRow) * fromPitch;
         if (destWidth == sourceWidth) {
             if (keyed) {
                 copyKeyedReversedRow(to, from, destWidth, key);

@@ -28,6 +28,11 @@ struct Camera {
     int32_t previousY = 0;
 };
 
+// Whole tiles 16 or 32 pixels wide are copied sixteen pixels at a time on processors with
+// AVX2 (the default there) and eight at a time otherwise.  Asks for the wide copies or turns
+// them off; returns whether they are in use.
+bool useWideTileCopies(bool wanted);
+
 void resetView();
 void setClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
 // Recomputes maxScrollX / maxScrollY from the tile map's pixel size.

@@ -27,6 +27,14 @@ inline Pixels8 keyLanes(uint16_t key) {
     return Pixels8{} + key;
 }
 
+// One keyed pixel as a select, not a branch: at a sprite's outline key and colour alternate
+// without a pattern, and a branch there mispredicts about as often as it is taken.
+// (Written as a mask: compilers keep a conditional expression here as a branch.)
+inline void copyKeyed1(uint16_t* to, uint16_t pixel, uint16_t key) {
+    const uint16_t keep = static_cast<uint16_t>(-static_cast<int>(pixel == key));
+    *to = static_cast<uint16_t>((*to & keep) | (pixel & ~keep));
+}
+
 // The eight lanes in the opposite order.  Spelled out for SSE2 (swap the halves, then reverse
 // the four lanes of each), where a generic shuffle of 16-bit lanes becomes eight inserts.
 inline Pixels8 reversed8(const Pixels8& v) {
@@ -43,18 +51,43 @@ inline Pixels8 reversed8(const Pixels8& v) {
 #endif
 }
 
-// to[i] = pixel n - 1 - i of `from`, for i below n.  `from` may be any byte address (run-length
-// frames keep their pixels unaligned).
+// to[i] = pixel i of `from`, for i below n, where the two rows do not overlap.  Inline for the
+// short runs of run-length frames, where a call per run cost as much as its copy.  `from` may
+// be any byte address (run-length frames keep their pixels unaligned).
+inline void copyRow(uint16_t* to, const void* from, int64_t n) {
+    const uint8_t* source = static_cast<const uint8_t*>(from);
+    if (n < 8) {
+        for (int64_t i = 0; i < n; ++i) std::memcpy(to + i, source + 2 * i, 2);
+        return;
+    }
+    Pixels8 v;
+    for (int64_t i = 0; i + 8 <= n; i += 8) {
+        std::memcpy(&v, source + 2 * i, sizeof v);
+        std::memcpy(to + i, &v, sizeof v);
+    }
+    // The last eight pixels again, overlapping what the loop wrote: the same values.
+    std::memcpy(&v, source + 2 * (n - 8), sizeof v);
+    std::memcpy(to + n - 8, &v, sizeof v);
+}
+
+// to[i] = pixel n - 1 - i of `from`, for i below n, where the two rows do not overlap.  `from`
+// may be any byte address.
 inline void copyReversedRow(uint16_t* to, const void* from, int64_t n) {
     const uint8_t* source = static_cast<const uint8_t*>(from);
-    int64_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        Pixels8 v;
+    if (n < 8) {
+        for (int64_t i = 0; i < n; ++i) std::memcpy(to + i, source + 2 * (n - 1 - i), 2);
+        return;
+    }
+    Pixels8 v;
+    for (int64_t i = 0; i + 8 <= n; i += 8) {
         std::memcpy(&v, source + 2 * (n - 8 - i), sizeof v);
         v = reversed8(v);
         std::memcpy(to + i, &v, sizeof v);
     }
-    for (; i < n; ++i) std::memcpy(to + i, source + 2 * (n - 1 - i), 2);
+    // The last eight pixels again (the first eight of the source), overlapping.
+    std::memcpy(&v, source, sizeof v);
+    v = reversed8(v);
+    std::memcpy(to + n - 8, &v, sizeof v);
 }
 
 // The same, but a source pixel equal to the key leaves the destination as it is.
@@ -70,8 +103,5 @@ inline void copyKeyedReversedRow(uint16_t* to, const uint16_t* from, int64_t n, 
         dest = (dest & isKey) | (source & ~isKey);
         std::memcpy(to + i, &dest, sizeof dest);
     }
-    for (; i < n; ++i) {
-        const uint16_t p = from[n - 1 - i];
-        if (p != key) to[i] = p;
-    }
+    for (; i < n; ++i) copyKeyed1(to + i, from[n - 1 - i], key);
 }

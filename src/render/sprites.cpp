@@ -108,8 +108,7 @@ void drawRunLengthFrame(int x, int y, const uint8_t* frame, size_t size, int wid
                     int64_t first = std::max<int64_t>(0, left - (base + c0));
                     int64_t last = std::min<int64_t>(n, right - (base + c0) + 1);
                     if (first < last)
-                        std::memcpy(line + base + c0 + first, src + 2 * first,
-                                    2 * static_cast<size_t>(last - first));
+                        copyRow(line + base + c0 + first, src + 2 * first, last - first);
                 } else {
                     // Pixel k lands on base - c0 - k; keep those within [left, right].
                     int64_t first = std::max<int64_t>(0, base - c0 - right);

@@ -119,6 +119,34 @@ TEST_F(Display, KeyedCopySkipsTheKeyAndOpaqueCopyDoesNot) {
     releaseSurface(wide);
 }
 
+// Keyed rows of every width around the vector width, keys anywhere, from another image (whose
+// row may end with an overlapping vector) and from the back buffer itself onto another row.
+TEST_F(Display, KeyedRowsOfEveryWidthSkipExactlyTheKey) {
+    Surface* image = createImageSurface(41, 1);
+    for (int i = 0; i < 41; ++i) image->row(0)[i] = i % 5 == 2 ? 0 : static_cast<uint16_t>(i + 1);
+    setSourceColourKey(image, 0);
+    for (int width = 1; width <= 41; ++width) {
+        fillBackBuffer(9);
+        copyToBackBuffer(7, 3, image, ScreenRect{0, 0, width, 1}, 1);
+        // The image copied opaque to row 10 (keys and all), then row 10 of the back buffer
+        // keyed onto row 30, with the back buffer's key the image's.
+        copyToBackBuffer(7, 10, image, ScreenRect{0, 0, width, 1}, 0);
+        display.backBuffer->hasColourKey = true;
+        display.backBuffer->colourKey = 0;
+        copyToBackBuffer(7, 30, display.backBuffer, ScreenRect{7, 10, 7 + width, 11}, 1);
+        display.backBuffer->hasColourKey = false;
+        for (int i = 0; i < width; ++i) {
+            const uint16_t expected = i % 5 == 2 ? 9 : static_cast<uint16_t>(i + 1);
+            EXPECT_EQ(back(7 + i, 3), expected) << "width " << width << " at " << i;
+            EXPECT_EQ(back(7 + i, 30), expected) << "width " << width << " at " << i;
+        }
+        EXPECT_EQ(back(6, 3), 9);
+        EXPECT_EQ(back(7 + width, 3), 9) << "written past the row, width " << width;
+        EXPECT_EQ(back(7 + width, 30), 9) << "written past the row, width " << width;
+    }
+    releaseSurface(image);
+}
+
 TEST_F(Display, CopiesThatDoNotFitCopyNothing) {
     Surface* image = smallImage();
     fillBackBuffer(9);

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "assets/asset_fixtures.h"
 #include "assets/tiles.h"
+#include "render/display.h"
 #include "world/camera.h"
 
 namespace {
@@ -174,6 +178,115 @@ TEST_F(LayerTest, ClipRectangleBoundsTheLayer) {
     EXPECT_EQ(back.at(108, 50), kBackground);
     EXPECT_EQ(back.at(100, 54), kBackground);
     EXPECT_EQ(back.at(99, 50), kBackground);
+}
+
+// The same layer drawn tile by tile: every cell's tile placed at its map position less the
+// camera, cut to the clip rectangle and copied with copyToBackBuffer when the part kept lies
+// on the sheet.
+void drawLayerTileByTile(int layer, const Camera& at) {
+    const int tw = tileSet.tileWidth, th = tileSet.tileHeight, perRow = tileSet.tilesPerRow;
+    const Surface* sheet = tileSet.image;
+    for (int ty = 0; ty < tileMap.height; ++ty)
+        for (int tx = 0; tx < tileMap.width; ++tx) {
+            const int t = cellTile(tileMap.layers[layer][ty * tileMap.width + tx]);
+            if (t < 0) continue;
+            const int x = view.clipLeft + tx * tw - at.x, y = view.clipTop + ty * th - at.y;
+            const int left = std::max(x, view.clipLeft), top = std::max(y, view.clipTop);
+            const int right = std::min(x + tw - 1, view.clipRight);
+            const int bottom = std::min(y + th - 1, view.clipBottom);
+            if (left > right || top > bottom) continue;
+            const ScreenRect src{(t % perRow) * tw + left - x, (t / perRow) * th + top - y,
+                                 (t % perRow) * tw + right - x + 1,
+                                 (t / perRow) * th + bottom - y + 1};
+            if (src.right > sheet->width || src.bottom > sheet->height) continue;
+            copyToBackBuffer(left, top, sheet, src, tileSet.transparent[t]);
+        }
+}
+
+// Whole tiles go straight to the back buffer in runs along each row of the map, read from the
+// tile order or from the sheet, eight or sixteen pixels at a time; each way must give the
+// plain tile-by-tile copy, pixel for pixel, for every tile width (the ones with a run path and
+// ones without), cameras that cut tiles on every side, clip rectangles off the origin and of
+// odd widths, keyed and opaque tiles, empty cells, tiles past the sheet and a partial sheet
+// row.
+TEST_F(LayerTest, WholeTileRunsMatchTheTileByTileCopy) {
+    uint32_t seed = 7;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    struct Size {
+        int tw, th;
+    } sizes[] = {{8, 8}, {16, 16}, {32, 32}, {16, 12}, {12, 16}};
+    struct Clip {
+        int left, top, right, bottom;
+    } clips[] = {{0, 0, 639, 479}, {3, 5, 629, 471}, {101, 37, 298, 250}};
+    const bool wideAvailable = useWideTileCopies(true);
+    for (const Size& size : sizes)
+        for (const Clip& clip : clips) {
+            releaseTileSet();
+            tileSet.tileWidth = size.tw;
+            tileSet.tileHeight = size.th;
+            // 160 pixels wide (not a multiple of 12) with a partial bottom row of tiles.
+            tileSet.image = createImageSurface(160, 5 * size.th + size.th / 2);
+            for (uint16_t& p : tileSet.image->pixels)
+                p = next(3) == 0 ? 0 : static_cast<uint16_t>(next(65535) + 1);
+            setSourceColourKey(tileSet.image, 0);
+            tileSet.tilesPerRow = 160 / size.tw;
+            const int tiles = tileSet.tilesPerRow * 6;
+            for (int t = 0; t < tiles + 8; ++t) tileSet.transparent[t] = next(2);
+            makeMap(100, 80, 0);  // larger than the view for every tile size
+            tileMap.pixelWidth = 100 * size.tw;
+            tileMap.pixelHeight = 80 * size.th;
+            for (uint16_t& cell : tileMap.layers[0])
+                cell = next(12) == 0 ? 0 : static_cast<uint16_t>(next(tiles + 8) + 1);
+            setClipRect(clip.left, clip.top, clip.right, clip.bottom);
+            for (int pass = 0; pass < 4; ++pass) {
+                camera.x = static_cast<int>(next(view.maxScrollX + 1));
+                camera.y = static_cast<int>(next(view.maxScrollY + 1));
+                for (uint16_t& p : display.backBuffer->pixels) p = kBackground;
+                drawLayerTileByTile(0, camera);
+                const std::vector<uint16_t> expected = display.backBuffer->pixels;
+                // From the sheet, then from the tile order; each plain and wide.
+                for (int way = 0; way < 4; ++way) {
+                    if (way == 2) orderTiles();
+                    const bool wide = useWideTileCopies(way % 2 == 1);
+                    if (way % 2 == 1 && !wide) continue;  // no AVX2 here
+                    for (uint16_t& p : display.backBuffer->pixels) p = kBackground;
+                    drawLayer(0, camera);
+                    for (int y = 0; y < 480; ++y)
+                        for (int x = 0; x < 640; ++x)
+                            ASSERT_EQ(back.at(x, y), expected[y * 640 + x])
+                                << size.tw << "x" << size.th << " tiles, clip from " << clip.left
+                                << "," << clip.top << ", camera " << camera.x << "," << camera.y
+                                << ", way " << way << ", pixel " << x << "," << y;
+                }
+                releaseTileSet();  // the order goes; the sheet is made again below
+                tileSet.image = createImageSurface(160, 5 * size.th + size.th / 2);
+                for (uint16_t& p : tileSet.image->pixels)
+                    p = next(3) == 0 ? 0 : static_cast<uint16_t>(next(65535) + 1);
+                setSourceColourKey(tileSet.image, 0);
+            }
+        }
+    useWideTileCopies(wideAvailable);
+}
+
+// The order is a copy of one image's pixels: a sheet made since, even at the same address and
+// of the same size, is drawn from its own pixels.
+TEST_F(LayerTest, AnOrderOfAnotherImageIsNotUsed) {
+    makeMap(40, 30, 1);
+    orderTiles();
+    Surface* ordered = tileSet.image;
+    tileSet.image = createImageSurface(320, 64);
+    for (uint16_t& p : tileSet.image->pixels) p = 0x2222;
+    releaseSurface(ordered);
+    drawLayer(0, camera);
+    EXPECT_EQ(back.at(0, 0), 0x2222);
+    EXPECT_EQ(back.at(639, 479), 0x2222);
+    // The order of the image drawn: the same pixels as the sheet.
+    orderTiles();
+    drawLayer(0, camera);
+    EXPECT_EQ(back.at(5, 5), 0x2222);
 }
 
 }  // namespace

@@ -29,4 +29,22 @@ TEST(ReversedRows, MatchThePixelByPixelCopyAtEveryLength) {
     }
 }
 
+// The plain row copy of run-length runs: short runs pixel by pixel, longer ones in vectors
+// with the last eight written again; never a pixel past the run.
+TEST(RowCopies, MatchThePixelByPixelCopyAtEveryLength) {
+    constexpr uint16_t kUnder = 0xEEEE;
+    for (int n = 0; n <= 41; ++n) {
+        std::vector<uint8_t> bytes(2 * n + 1);
+        for (int i = 0; i < n; ++i) {
+            const auto p = static_cast<uint16_t>(0x0100 * i + 7);
+            std::memcpy(bytes.data() + 1 + 2 * i, &p, 2);
+        }
+        std::vector<uint16_t> row(n + 2, kUnder);
+        copyRow(row.data() + 1, bytes.data() + 1, n);
+        EXPECT_EQ(row[0], kUnder) << "written before the row, length " << n;
+        for (int i = 0; i < n; ++i) EXPECT_EQ(row[i + 1], 0x0100 * i + 7) << n << " at " << i;
+        EXPECT_EQ(row[n + 1], kUnder) << "written past the row, length " << n;
+    }
+}
+
 }  // namespace
