@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <new>
 #include <string>
 
@@ -38,6 +39,38 @@ bool pixelBudgetAllows(size_t bytes, const std::string& what) {
                              " bytes of pixels on top of " + std::to_string(gPixelBytes) +
                              " in use would pass the budget of " + std::to_string(gPixelBudget));
     return false;
+}
+
+CountedPixels::CountedPixels(CountedPixels&& other) noexcept : pixels_(std::move(other.pixels_)) {
+    other.pixels_.clear();
+}
+
+CountedPixels& CountedPixels::operator=(CountedPixels&& other) noexcept {
+    if (this != &other) {
+        release();
+        pixels_ = std::move(other.pixels_);
+        other.pixels_.clear();
+    }
+    return *this;
+}
+
+bool CountedPixels::allocate(size_t count, const std::string& what) {
+    release();
+    if (count > SIZE_MAX / sizeof(uint16_t) || !pixelBudgetAllows(count * sizeof(uint16_t), what))
+        return false;
+    try {
+        pixels_.assign(count, 0);
+    } catch (const std::bad_alloc&) {
+        pixels_ = {};
+        return false;
+    }
+    gPixelBytes += count * sizeof(uint16_t);
+    return true;
+}
+
+void CountedPixels::release() {
+    gPixelBytes -= std::min(gPixelBytes, pixels_.size() * sizeof(uint16_t));
+    std::vector<uint16_t>().swap(pixels_);
 }
 
 int32_t displayPixelsAre565() {

@@ -48,6 +48,27 @@ size_t surfacePixelBytes();
 bool pixelBudgetAllows(size_t bytes, const std::string& what);
 // The budget in force: kPixelBudgetBytes unless lowered (the tests' small worlds do).
 void setPixelBudget(size_t bytes);
+
+// Pixels kept beside the surfaces (a tile set's ordered copy of its sheet), counted in the same
+// budget for as long as they are held.  Move-only, so the count follows the pixels.
+class CountedPixels {
+  public:
+    CountedPixels() = default;
+    CountedPixels(const CountedPixels&) = delete;
+    CountedPixels& operator=(const CountedPixels&) = delete;
+    CountedPixels(CountedPixels&& other) noexcept;
+    CountedPixels& operator=(CountedPixels&& other) noexcept;
+    ~CountedPixels() { release(); }
+    // `count` black pixels; false (and empty) when they would pass the budget or cannot be had.
+    bool allocate(size_t count, const std::string& what);
+    void release();
+    bool empty() const { return pixels_.empty(); }
+    uint16_t* data() { return pixels_.data(); }
+    const uint16_t* data() const { return pixels_.data(); }
+
+  private:
+    std::vector<uint16_t> pixels_;
+};
 // A surface with pixels to read and write.
 inline bool validSurface(const Surface* s) {
     return s && s->width > 0 && s->height > 0 && !s->pixels.empty();

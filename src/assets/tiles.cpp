@@ -72,14 +72,7 @@ void orderTiles() {
     const int64_t rowsOfTiles = (int64_t{sheet->height} + th - 1) / th;
     const int64_t tiles = std::min<int64_t>(int64_t{perRow} * rowsOfTiles, kTileTableSize);
     const size_t tilePixels = static_cast<size_t>(tw) * static_cast<size_t>(th);
-    const size_t bytes = static_cast<size_t>(tiles) * tilePixels * 2;
-    if (!pixelBudgetAllows(bytes, "tile order")) return;
-    try {
-        order.pixels.assign(static_cast<size_t>(tiles) * tilePixels, 0);
-    } catch (const std::bad_alloc&) {
-        order = TileOrder{};
-        return;
-    }
+    if (!order.pixels.allocate(static_cast<size_t>(tiles) * tilePixels, "tile order")) return;
     for (int64_t t = 0; t < tiles; ++t) {
         const int64_t left = (t % perRow) * tw, top = (t / perRow) * th;
         if (left >= sheet->width) continue;

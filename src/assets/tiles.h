@@ -17,7 +17,7 @@ constexpr int kMapLayers = 5;
 // The layer drawer uses it only with the image (by its serial) and tile geometry it was made
 // from.
 struct TileOrder {
-    std::vector<uint16_t> pixels;
+    CountedPixels pixels;
     uint64_t imageSerial = 0;
     int32_t tileWidth = 0;
     int32_t tileHeight = 0;

@@ -289,4 +289,27 @@ TEST_F(LayerTest, AnOrderOfAnotherImageIsNotUsed) {
     EXPECT_EQ(back.at(5, 5), 0x2222);
 }
 
+// The ordered copy counts in the pixel budget with the surfaces while it is held: a sheet
+// whose copy would pass the budget is drawn from the sheet alone.
+TEST_F(LayerTest, TheOrderedCopyCountsInThePixelBudget) {
+    const size_t sheet = surfacePixelBytes();
+    orderTiles();  // 20 x 4 tiles of 16 x 16
+    EXPECT_EQ(surfacePixelBytes(), sheet + 80 * 256 * 2);
+    orderTiles();  // made again: the old copy's share is given back first
+    EXPECT_EQ(surfacePixelBytes(), sheet + 80 * 256 * 2);
+    resetTileSet();
+    EXPECT_EQ(surfacePixelBytes(), sheet - size_t{320} * 64 * 2);
+
+    tileSet.image = createImageSurface(320, 64);
+    for (uint16_t& p : tileSet.image->pixels) p = 0x3333;
+    tileSet.tilesPerRow = 20;
+    setPixelBudget(surfacePixelBytes() + 1000);
+    orderTiles();
+    setPixelBudget(kPixelBudgetBytes);
+    EXPECT_TRUE(tileSet.order.pixels.empty());
+    makeMap(40, 30, 1);
+    drawLayer(0, camera);
+    EXPECT_EQ(back.at(100, 100), 0x3333);
+}
+
 }  // namespace
