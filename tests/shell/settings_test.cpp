@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,10 @@ class SettingsTest : public ::testing::Test {
     void TearDown() override { platform::configure(platform::Options{}); }
 
     std::string cfg() const { return dir.path() + "/vemto/vemto.cfg"; }
+    // The permission cases: root would pass every permission check.
+    bool unprivileged(const std::function<void()>& scenario, std::string& whyNot) const {
+        return testsupport::runUnprivileged({dir.path()}, scenario, whyNot);
+    }
 
     TempDir dir;
 };
@@ -102,23 +107,33 @@ TEST_F(SettingsTest, AFailedWriteKeepsTheSavedStage) {
 }
 
 TEST_F(SettingsTest, AWriteProtectedFileReadsAsFirstUse) {
-    if (geteuid() == 0) GTEST_SKIP() << "root opens read-only files for writing";
     testsupport::writeFile(cfg(), "6");
     ASSERT_EQ(chmod(cfg().c_str(), 0444), 0);
-    readSettings();
-    EXPECT_EQ(progress.bestStage, 1);
+    std::string whyNot;
+    if (!unprivileged(
+            [] {
+                readSettings();
+                EXPECT_EQ(progress.bestStage, 1);
+            },
+            whyNot))
+        GTEST_SKIP() << whyNot;
 }
 
 TEST_F(SettingsTest, AWriteProtectedFileIsNotReplaced) {
     // The file cannot be opened for writing, so the stage is not saved; the temporary file
     // must not be renamed over the protected one either.
-    if (geteuid() == 0) GTEST_SKIP() << "root opens read-only files for writing";
     testsupport::writeFile(cfg(), "6");
     ASSERT_EQ(chmod(cfg().c_str(), 0444), 0);
-    progress.bestStage = 7;
-    writeSettings();
-    EXPECT_EQ(testsupport::readFile(cfg()), "6");
-    EXPECT_FALSE(testsupport::fileExists(cfg() + ".tmp"));
+    std::string whyNot;
+    if (!unprivileged(
+            [this] {
+                progress.bestStage = 7;
+                writeSettings();
+                EXPECT_EQ(testsupport::readFile(cfg()), "6");
+                EXPECT_FALSE(testsupport::fileExists(cfg() + ".tmp"));
+            },
+            whyNot))
+        GTEST_SKIP() << whyNot;
 }
 
 TEST_F(SettingsTest, OnlyARegularFileIsReadAndOnlyItsStart) {
@@ -154,14 +169,20 @@ TEST_F(SettingsTest, ASymlinkedFileKeepsItsLinkAndTheTargetGetsTheStage) {
 }
 
 TEST_F(SettingsTest, AFolderThatTakesNoNewFilesStillGetsTheFileRewrittenInPlace) {
-    if (geteuid() == 0) GTEST_SKIP() << "root creates files in read-only folders";
     testsupport::writeFile(cfg(), "3");
     const std::string folder = dir.path() + "/vemto";
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-    progress.bestStage = 6;
-    writeSettings();
+    std::string whyNot;
+    if (!unprivileged(
+            [this] {
+                progress.bestStage = 6;
+                writeSettings();
+                EXPECT_EQ(testsupport::readFile(cfg()), "6");
+                EXPECT_FALSE(testsupport::fileExists(cfg() + ".tmp"));
+            },
+            whyNot))
+        GTEST_SKIP() << whyNot;
     chmod(folder.c_str(), 0755);
-    EXPECT_EQ(testsupport::readFile(cfg()), "6");
 }
 
 TEST_F(SettingsTest, AMissingDirectoryIsNotAnError) {
