@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -30,10 +29,6 @@ class SettingsTest : public ::testing::Test {
     void TearDown() override { platform::configure(platform::Options{}); }
 
     std::string cfg() const { return dir.path() + "/vemto/vemto.cfg"; }
-    // The permission cases: root would pass every permission check.
-    bool unprivileged(const std::function<void()>& scenario, std::string& whyNot) const {
-        return testsupport::runUnprivileged({dir.path()}, scenario, whyNot);
-    }
 
     TempDir dir;
 };
@@ -109,14 +104,11 @@ TEST_F(SettingsTest, AFailedWriteKeepsTheSavedStage) {
 TEST_F(SettingsTest, AWriteProtectedFileReadsAsFirstUse) {
     testsupport::writeFile(cfg(), "6");
     ASSERT_EQ(chmod(cfg().c_str(), 0444), 0);
-    std::string whyNot;
-    if (!unprivileged(
-            [] {
-                readSettings();
-                EXPECT_EQ(progress.bestStage, 1);
-            },
-            whyNot))
-        GTEST_SKIP() << whyNot;
+    // Root would pass every permission check: the scenario runs unprivileged.
+    RUN_UNPRIVILEGED_OR_SKIP({dir.path()}, [] {
+        readSettings();
+        EXPECT_EQ(progress.bestStage, 1);
+    });
 }
 
 TEST_F(SettingsTest, AWriteProtectedFileIsNotReplaced) {
@@ -124,16 +116,13 @@ TEST_F(SettingsTest, AWriteProtectedFileIsNotReplaced) {
     // must not be renamed over the protected one either.
     testsupport::writeFile(cfg(), "6");
     ASSERT_EQ(chmod(cfg().c_str(), 0444), 0);
-    std::string whyNot;
-    if (!unprivileged(
-            [this] {
-                progress.bestStage = 7;
-                writeSettings();
-                EXPECT_EQ(testsupport::readFile(cfg()), "6");
-                EXPECT_FALSE(testsupport::fileExists(cfg() + ".tmp"));
-            },
-            whyNot))
-        GTEST_SKIP() << whyNot;
+    // Root would pass every permission check: the scenario runs unprivileged.
+    RUN_UNPRIVILEGED_OR_SKIP({dir.path()}, [this] {
+        progress.bestStage = 7;
+        writeSettings();
+        EXPECT_EQ(testsupport::readFile(cfg()), "6");
+        EXPECT_FALSE(testsupport::fileExists(cfg() + ".tmp"));
+    });
 }
 
 TEST_F(SettingsTest, OnlyARegularFileIsReadAndOnlyItsStart) {
@@ -172,16 +161,13 @@ TEST_F(SettingsTest, AFolderThatTakesNoNewFilesStillGetsTheFileRewrittenInPlace)
     testsupport::writeFile(cfg(), "3");
     const std::string folder = dir.path() + "/vemto";
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-    std::string whyNot;
-    if (!unprivileged(
-            [this] {
-                progress.bestStage = 6;
-                writeSettings();
-                EXPECT_EQ(testsupport::readFile(cfg()), "6");
-                EXPECT_FALSE(testsupport::fileExists(cfg() + ".tmp"));
-            },
-            whyNot))
-        GTEST_SKIP() << whyNot;
+    // Root would pass every permission check: the scenario runs unprivileged.
+    RUN_UNPRIVILEGED_OR_SKIP({dir.path()}, [this] {
+        progress.bestStage = 6;
+        writeSettings();
+        EXPECT_EQ(testsupport::readFile(cfg()), "6");
+        EXPECT_FALSE(testsupport::fileExists(cfg() + ".tmp"));
+    });
     chmod(folder.c_str(), 0755);
 }
 

@@ -44,6 +44,12 @@ RunResult run(const std::vector<std::string>& argv);
 // with the reason in `whyNot` when the scenario could not be run that way (the caller skips).
 bool runUnprivileged(const std::vector<std::string>& owned, const std::function<void()>& scenario,
                      std::string& whyNot);
+// In a test body: runUnprivileged, or skip the test saying why it could not run.
+#define RUN_UNPRIVILEGED_OR_SKIP(owned, ...)                                                     \
+    do {                                                                                         \
+        std::string whyNot_;                                                                     \
+        if (!testsupport::runUnprivileged(owned, __VA_ARGS__, whyNot_)) GTEST_SKIP() << whyNot_; \
+    } while (0)
 
 // Reads a PNG as 8-bit RGB rows; empty when it cannot be read.
 std::vector<uint8_t> readRgb(const std::string& path, int& width, int& height);
