@@ -130,12 +130,14 @@ TEST_F(GameFileTest, LinksMayNotLeaveTheDataRoot) {
 }
 
 TEST_F(GameFileTest, AFileWithoutReadPermissionIsNotReportedMissing) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
     testsupport::writeFile(root.file("data/locked.prj"), "x");
     ASSERT_EQ(chmod(root.file("data/locked.prj").c_str(), 0), 0);
-    const std::string log = read("DATA//LOCKED.PRJ", false);
-    EXPECT_NE(log.find("no permission to read"), std::string::npos) << log;
-    EXPECT_EQ(log.find("missing"), std::string::npos) << log;
+    // Root would read the file all the same: the scenario runs unprivileged.
+    RUN_UNPRIVILEGED_OR_SKIP({root.path()}, [this] {
+        const std::string log = read("DATA//LOCKED.PRJ", false);
+        EXPECT_NE(log.find("no permission to read"), std::string::npos) << log;
+        EXPECT_EQ(log.find("missing"), std::string::npos) << log;
+    });
 }
 
 TEST(RegularFiles, AreReadUpToTheirLimitOrCutThere) {

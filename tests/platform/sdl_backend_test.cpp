@@ -15,9 +15,13 @@ class SdlBackend : public ::testing::Test {
   protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        // The software renderer: no GL driver to load (and no leaks of its own to report).
+        // The software renderer and presenter: no GL driver to load, not even to probe a GPU
+        // device.  Mesa's drivers are unloaded again at SDL_Quit with allocations the leak
+        // check would report from frames it can no longer name, so no suppression could tell
+        // them from a leak of ours.
         setenv("SDL_RENDER_DRIVER", "software", 1);
         platform::Options options;
+        options.renderer = platform::Options::Renderer::Software;
         options.fullscreen = false;
         options.scale = 1;
         options.configDir = config.path();

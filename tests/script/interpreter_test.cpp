@@ -87,7 +87,9 @@ TEST_F(InterpreterTest, ALoopThatNeverEndsItsPassIsCutAtTheBudgetAndResumesNextP
     options.headless = true;
     options.verbose = true;
     platform::configure(options);
-    load("변수n\r\n@top\r\n덧셈(n,1)\r\n반복top\r\n");
+    // m counts the runs of the line before the loop: a pass that started the program again
+    // instead of resuming in the loop would run it twice.
+    load("변수n,m\r\n덧셈(m,1)\r\n@top\r\n덧셈(n,1)\r\n반복top\r\n");
     testing::internal::CaptureStderr();
     pass();
     const int32_t first = var("n");
@@ -96,6 +98,7 @@ TEST_F(InterpreterTest, ALoopThatNeverEndsItsPassIsCutAtTheBudgetAndResumesNextP
     EXPECT_LE(first, kPassInstructionBudget / 2 + 1);
     pass();
     EXPECT_NEAR(var("n"), 2 * first, 1);
+    EXPECT_EQ(var("m"), 1);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("without ending; stopped at position"), std::string::npos) << log;
     EXPECT_EQ(log.find("position"), log.rfind("position")) << "named once: " << log;

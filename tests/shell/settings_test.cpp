@@ -102,23 +102,27 @@ TEST_F(SettingsTest, AFailedWriteKeepsTheSavedStage) {
 }
 
 TEST_F(SettingsTest, AWriteProtectedFileReadsAsFirstUse) {
-    if (geteuid() == 0) GTEST_SKIP() << "root opens read-only files for writing";
     testsupport::writeFile(cfg(), "6");
     ASSERT_EQ(chmod(cfg().c_str(), 0444), 0);
-    readSettings();
-    EXPECT_EQ(progress.bestStage, 1);
+    // Root would pass every permission check: the scenario runs unprivileged.
+    RUN_UNPRIVILEGED_OR_SKIP({dir.path()}, [] {
+        readSettings();
+        EXPECT_EQ(progress.bestStage, 1);
+    });
 }
 
 TEST_F(SettingsTest, AWriteProtectedFileIsNotReplaced) {
     // The file cannot be opened for writing, so the stage is not saved; the temporary file
     // must not be renamed over the protected one either.
-    if (geteuid() == 0) GTEST_SKIP() << "root opens read-only files for writing";
     testsupport::writeFile(cfg(), "6");
     ASSERT_EQ(chmod(cfg().c_str(), 0444), 0);
-    progress.bestStage = 7;
-    writeSettings();
-    EXPECT_EQ(testsupport::readFile(cfg()), "6");
-    EXPECT_FALSE(testsupport::fileExists(cfg() + ".tmp"));
+    // Root would pass every permission check: the scenario runs unprivileged.
+    RUN_UNPRIVILEGED_OR_SKIP({dir.path()}, [this] {
+        progress.bestStage = 7;
+        writeSettings();
+        EXPECT_EQ(testsupport::readFile(cfg()), "6");
+        EXPECT_FALSE(testsupport::fileExists(cfg() + ".tmp"));
+    });
 }
 
 TEST_F(SettingsTest, OnlyARegularFileIsReadAndOnlyItsStart) {
@@ -154,14 +158,17 @@ TEST_F(SettingsTest, ASymlinkedFileKeepsItsLinkAndTheTargetGetsTheStage) {
 }
 
 TEST_F(SettingsTest, AFolderThatTakesNoNewFilesStillGetsTheFileRewrittenInPlace) {
-    if (geteuid() == 0) GTEST_SKIP() << "root creates files in read-only folders";
     testsupport::writeFile(cfg(), "3");
     const std::string folder = dir.path() + "/vemto";
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-    progress.bestStage = 6;
-    writeSettings();
+    // Root would pass every permission check: the scenario runs unprivileged.
+    RUN_UNPRIVILEGED_OR_SKIP({dir.path()}, [this] {
+        progress.bestStage = 6;
+        writeSettings();
+        EXPECT_EQ(testsupport::readFile(cfg()), "6");
+        EXPECT_FALSE(testsupport::fileExists(cfg() + ".tmp"));
+    });
     chmod(folder.c_str(), 0755);
-    EXPECT_EQ(testsupport::readFile(cfg()), "6");
 }
 
 TEST_F(SettingsTest, AMissingDirectoryIsNotAnError) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,20 @@ struct RunResult {
 };
 // Runs a program (no shell) with the given arguments and waits for it.
 RunResult run(const std::vector<std::string>& argv);
+
+// Runs `scenario`, whose checks are gtest assertions, as a user whom file permissions bind.  A
+// normal user runs it in this process.  Root runs it in a forked child that first hands the
+// trees named in `owned` to the unprivileged user 65534, then drops to that uid and gid; the
+// child's failures are printed as they happen and fail the test here as well.  Returns false
+// with the reason in `whyNot` when the scenario could not be run that way (the caller skips).
+bool runUnprivileged(const std::vector<std::string>& owned, const std::function<void()>& scenario,
+                     std::string& whyNot);
+// In a test body: runUnprivileged, or skip the test saying why it could not run.
+#define RUN_UNPRIVILEGED_OR_SKIP(owned, ...)                                                     \
+    do {                                                                                         \
+        std::string whyNot_;                                                                     \
+        if (!testsupport::runUnprivileged(owned, __VA_ARGS__, whyNot_)) GTEST_SKIP() << whyNot_; \
+    } while (0)
 
 // Reads a PNG as 8-bit RGB rows; empty when it cannot be read.
 std::vector<uint8_t> readRgb(const std::string& path, int& width, int& height);
