@@ -73,6 +73,7 @@ FIGHT_SEGMENT = 4 * SEGMENT  # a boss fight gains slowly: its segments are longe
 FIGHT_BEAM = 2  # lines kept while a boss is in view
 STUCK = 6  # segments without headway before the beam widens
 SPECIAL_EVERY = 4  # the special attack is among the candidates on every 4th segment
+NEAR_GOAL = 320  # within this many pixels (x plus y) of the goal, height earns nothing
 CLIMBERS = 3  # while stuck, the highest lines are kept too: a way up may first lead back
 
 DIRS = ("RIGHT", None, "LEFT")
@@ -218,6 +219,11 @@ class Stage:
         goals = [o for o in objs if o["kind"] == 250 and o["removeFlag"] == 0]
         bosses = [o for o in objs if o["kind"] == 110 and o["removeFlag"] == 0]
         if goals:
+            # The goal is touched, not passed: height away from it counts against a line, or
+            # a line standing on a ledge above the goal would look as good as one beside it.
+            near = min(abs(g["x"] - x) + abs(g["y"] - me["y"]) for g in goals)
+            if near < NEAR_GOAL:
+                return -near + ENERGY_WEIGHT * me["energy"]
             progress = -min(abs(g["x"] - x) for g in goals)
         elif bosses:
             b = bosses[0]
