@@ -125,7 +125,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         ManifestReader m{path};
         readMembers(m, root);
-        if (m.member(root, "\x01missing") || m.ok != (diagnostics.errorCount == 0))
+        // The probe name is one no manifest uses; an input that holds it (the reader takes
+        // control bytes in names as written) has it, and says nothing about the reader.
+        const bool probeWritten = root.find("\x01missing") != nullptr;
+        if ((!probeWritten && m.member(root, "\x01missing")) ||
+            m.ok != (diagnostics.errorCount == 0))
             __builtin_trap();
     }
     bakefuzz::beginRun();

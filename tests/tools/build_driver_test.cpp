@@ -70,6 +70,26 @@ TEST_F(BuildDriver, AStateThatDoesNotListTheTargetsOwnSourceDoesNotKeepIt) {
     EXPECT_EQ(f.output("SOUND/S.WAV").substr(0, 4), "RIFF");
 }
 
+// A record that lost or spoilt its out line, with its source's hash still right, names no
+// output to check: it must be rebuilt, not taken as a target that writes nothing.
+TEST_F(BuildDriver, ARecordWhoseLinesChangedIsRebuilt) {
+    summary();
+    const std::string good = testsupport::readFile(f.out() + "/.plombira-build");
+    const size_t at = good.find("out\tSOUND/S.WAV\t");
+    ASSERT_NE(at, std::string::npos) << good;
+    const size_t end = good.find('\n', at) + 1;
+    const std::string damaged[] = {
+        good.substr(0, at) + good.substr(end),                                // line gone
+        good.substr(0, at + 4) + std::string(1, '\0') + good.substr(at + 5),  // a zero byte
+    };
+    for (const std::string& state : damaged) {
+        testsupport::writeFile(f.out() + "/.plombira-build", state);
+        std::filesystem::remove(f.out() + "/SOUND/S.WAV");
+        EXPECT_EQ(summary(), "build: 1 built, 2 up to date, 0 failed\n");
+        EXPECT_EQ(f.output("SOUND/S.WAV").substr(0, 4), "RIFF");
+    }
+}
+
 TEST_F(BuildDriver, AStaleNameWithAZeroByteDoesNotRemoveTheOutputItStartsWith) {
     summary();
     std::string state = testsupport::readFile(f.out() + "/.plombira-build");

@@ -81,6 +81,13 @@ struct TargetState {
     bool trusted = true;  // false when an entry was dropped: the target is rebuilt
 };
 
+// The check a target's line carries over the dep and out lines written after it: a record
+// that lost, gained or changed a line (a stray edit, a zero byte, a cut file) no longer
+// matches and is rebuilt, so an output the record no longer names cannot be taken as made.
+std::string recordCheck(const std::string& lines) {
+    return hex(hashBytes(lines));
+}
+
 // Whether an output name from the state file may be removed or hashed: below OUT_DIR once
 // its folders' links are followed (the name itself may be a link; removing it removes the link),
 // and not the state file.
@@ -107,6 +114,10 @@ std::map<std::string, TargetState> readState(const std::string& path, const std:
     if (!std::getline(in, line) || line != "plombira-build " + std::to_string(kBuilderRevision))
         return state;
     TargetState* current = nullptr;
+    std::string check, record;  // the current target's check and the lines read under it
+    auto settle = [&] {
+        if (current && (check.empty() || recordCheck(record) != check)) current->trusted = false;
+    };
     int number = 1;
     auto unreadable = [&](const std::string& why) {
         diagnostics.warning(path, number, why + "; everything is rebuilt");
@@ -114,6 +125,7 @@ std::map<std::string, TargetState> readState(const std::string& path, const std:
     };
     while (std::getline(in, line)) {
         ++number;
+        if (line.compare(0, 7, "target\t") != 0) record += line + "\n";
         // No path holds a zero byte; the system would read such a name only up to it, so a
         // stale "SOUND/X.WAV\0..." would remove the SOUND/X.WAV just built.
         if (line.find('\0') != std::string::npos) {
@@ -128,8 +140,11 @@ std::map<std::string, TargetState> readState(const std::string& path, const std:
             line.substr(tab1 + 1, tab2 == std::string::npos ? std::string::npos : tab2 - tab1 - 1);
         bool hashed = tab2 != std::string::npos && line.find('\t', tab2 + 1) == std::string::npos;
         std::string hash = hashed ? line.substr(tab2 + 1) : "";
-        if (kind == "target" && tab2 == std::string::npos) {
+        if (kind == "target" && (tab2 == std::string::npos || hashed)) {
+            settle();
             current = &state[name];
+            check = hash;
+            record.clear();
         } else if (!current || !hashed || (kind != "dep" && kind != "out")) {
             return unreadable("not a state line");
         } else if (kind == "dep" && (name == kRebuildMark || isInside(contentDir, name))) {
@@ -144,6 +159,7 @@ std::map<std::string, TargetState> readState(const std::string& path, const std:
             current->trusted = false;
         }
     }
+    settle();
     return state;
 }
 
@@ -159,9 +175,10 @@ bool writeState(const std::string& path, const std::map<std::string, TargetState
     std::ostringstream out;
     out << "plombira-build " << kBuilderRevision << "\n";
     for (const auto& [target, s] : state) {
-        out << "target\t" << target << "\n";
-        for (const auto& [p, h] : s.deps) out << "dep\t" << p << "\t" << h << "\n";
-        for (const auto& [p, h] : s.outputs) out << "out\t" << p << "\t" << h << "\n";
+        std::ostringstream record;
+        for (const auto& [p, h] : s.deps) record << "dep\t" << p << "\t" << h << "\n";
+        for (const auto& [p, h] : s.outputs) record << "out\t" << p << "\t" << h << "\n";
+        out << "target\t" << target << "\t" << recordCheck(record.str()) << "\n" << record.str();
     }
     return writeOwnFile(path, out.str());
 }
