@@ -83,6 +83,9 @@ std::string midiFault(const std::string& b, long& ticks, long* messages) {
     if (tracks == 0) return "the header announces no track";
     if (format == 0 && tracks != 1) return "a format 0 file has one track";
     if (division == 0) return "a time division of 0";
+    // FluidSynth's player refuses SMPTE timing (frames a second): such a piece would be silence.
+    if (division & 0x8000)
+        return "SMPTE time division (frames a second); only ticks per quarter note are played";
     size_t at = 8 + headerSize;
     uint32_t found = 0;
     while (found < tracks && at + 8 <= b.size()) {

@@ -5,8 +5,9 @@
 
 #include <string>
 
-// Empty when the file is a whole MIDI file (format 0 with one track, or 1 or 2), every track the
-// header announces is there and every event ends inside its track; otherwise the fault.
+// Empty when the file is a whole MIDI file (format 0 with one track, or 1 or 2) timed in ticks
+// per quarter note, every track the header announces is there and every event ends inside its
+// track; otherwise the fault.
 // `ticks` gets the length of the longest track (0 for a piece with no notes), `messages` (when
 // given) the number of channel and system-exclusive messages: 0 for a piece of meta events only.
 std::string midiFault(const std::string& bytes, long& ticks, long* messages = nullptr);

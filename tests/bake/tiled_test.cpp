@@ -128,6 +128,36 @@ TEST_F(Tiled, WhatTheEngineCannotShowIsRefusedAtItsLine) {
     }
 }
 
+TEST_F(Tiled, AnExternalTileSetBoundsTheCells) {
+    // Tiled saves a tile set in a file of its own unless it is embedded; the map then names it
+    // without a tile count.
+    write("t.tsx",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tileset version=\"1.10\" name=\"t\" "
+          "tilewidth=\"16\" tileheight=\"16\" tilecount=\"20\" columns=\"5\">\n</tileset>\n");
+    write("t.tsj", R"({"name": "t", "tilecount": 20, "tilewidth": 16, "type": "tileset"})");
+    write("broken.tsx", "<?xml version=\"1.0\"?>\n<map/>\n");
+    auto external = [](const std::string& source, uint32_t lastGid) {
+        std::string text = map("  {\"type\": \"tilelayer\", \"data\": [0, 10, 11, 12, 0, " +
+                               std::to_string(lastGid) + "]}\n");
+        const std::string embedded = "\"tilecount\": 20";
+        return text.replace(text.find(embedded), embedded.size(), "\"source\": \"" + source + "\"");
+    };
+    for (const char* source : {"t.tsx", "t.tsj"}) {
+        SCOPED_TRACE(source);
+        clearReports();
+        MapSource got;
+        EXPECT_TRUE(readMapSource(write("x.tmj", external(source, 29)), got)) << reports();
+        EXPECT_FALSE(readMapSource(write("x.tmj", external(source, 30)), got));
+        EXPECT_EQ(reports(), "x.tmj:5: cell 5 names tile 20, past the tile set's last (19)\n");
+    }
+    // A tile set kept elsewhere leaves the engine's own limit; a broken one is reported.
+    clearReports();
+    MapSource got;
+    EXPECT_TRUE(readMapSource(write("x.tmj", external("elsewhere.tsx", 30)), got)) << reports();
+    EXPECT_FALSE(readMapSource(write("x.tmj", external("broken.tsx", 29)), got));
+    EXPECT_EQ(reports(), "broken.tsx: not a Tiled tile set (no <tileset> element)\n");
+}
+
 TEST_F(Tiled, TemplateInstancesTakeTheTemplatesClassAndProperties) {
     write("walker.tj", R"({"type": "template", "object": {"type": "300", "properties": [
         {"name": "energy", "type": "int", "value": 3},
@@ -275,6 +305,10 @@ TEST_F(Tiled, XmlMapsReadLikeTheirJsonForm) {
              " <layer id=\"1\" width=\"3\" height=\"2\" offsetx=\"4\">\n"
              "  <data encoding=\"csv\">0,0,0,0,0,0</data>\n </layer>\n"),
          "x.tmx:7: layer offsets cannot be shown; move the layer's tiles instead\n"},
+        {tmx("",
+             " <layer id=\"1\" width=\"3\" height=\"2\" visible=\"0\">\n"
+             "  <data encoding=\"csv\">0,0,0,0,0,0</data>\n </layer>\n"),
+         "x.tmx:7: hidden layers would show in the game; delete the layer or show it\n"},
         {"<map width=\"3\"\n height=\"2\"><layer>\n</map>\n", "x.tmx:2: not XML: "},
     };
     for (const auto& [text, report] : refusals) {

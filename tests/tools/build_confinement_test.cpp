@@ -33,16 +33,17 @@ TEST(BuildConfinement, ReferencesOutsideTheContentFolderAreRefused) {
         std::string text;
         std::string expected;  // after "CONTENT/"
     };
+    // A copied sound's file is reported at its `copy` line.
     const Case cases[] = {
         {"x.sfx", "sound A.WAV\n  copy ../outside/rec.wav\nend\n",
-         "x.sfx:1: '../outside/rec.wav' is outside the content folder"},
+         "x.sfx:2: '../outside/rec.wav' is outside the content folder"},
         {"sub/x.sfx", "# a comment\nsound A.WAV\n  copy ../../outside/rec.wav\nend\n",
-         "sub/x.sfx:2: '../../outside/rec.wav' is outside the content folder"},
+         "sub/x.sfx:3: '../../outside/rec.wav' is outside the content folder"},
         {"x.sfx", "sound A.WAV\n  copy @/rec.wav\nend\n",
-         "x.sfx:1: '@/rec.wav' is an absolute path"},
+         "x.sfx:2: '@/rec.wav' is an absolute path"},
         // A link inside the content folder that leads out of it leaves it too.
         {"x.sfx", "sound A.WAV\n  copy link/rec.wav\nend\n",
-         "x.sfx:1: 'link/rec.wav' is outside the content folder"},
+         "x.sfx:2: 'link/rec.wav' is outside the content folder"},
         {"x.pictures.json",
          "{\"pictures\": [\n {\"file\": \"X.HDR\", \"picture\": \"../outside/o.pix:a\"}]}",
          "x.pictures.json:2: '../outside/o.pix' is outside the content folder"},

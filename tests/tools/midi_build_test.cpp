@@ -44,6 +44,8 @@ TEST(MidiCheck, FaultsAndLengths) {
          0},
         {"not midi", "RIFF....WAVEfmt ", "not a MIDI file (no MThd header)", 0},
         {"format 0 of two", midi(0, 2, kNote + kNote), "a format 0 file has one track", 0},
+        {"smpte timing", midi(0, 1, kNote).replace(12, 2, "\xE7\x28"),
+         "SMPTE time division (frames a second); only ticks per quarter note are played", 0},
         {"track cut short", midi(0, 1, kNote.substr(0, kNote.size() - 2)),
          "track 1 runs past the end of the file", 0},
         {"no end of track", midi(0, 1, track(std::string("\x00\x90\x3C\x64", 4))),

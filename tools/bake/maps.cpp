@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -65,17 +66,43 @@ bool readTmjHeader(ManifestReader& m, const JsonValue& root, MapSource& out) {
     return true;
 }
 
+// The tile count of an external tile set, Tiled's default: its own file (.tsx, or .tsj in
+// JSON) names it. A tile set file that is missing, or not in the content folder, is not read,
+// and the map's cells are then checked against the engine's limit only.
+void readExternalTileCount(ManifestReader& m, const JsonValue& source, int& tileCount) {
+    if (!source.isString() || source.text.empty() || source.text[0] == '/') return;
+    const std::string dir = directoryOf(m.path);
+    const std::string path = dir.empty() ? source.text : dir + "/" + source.text;
+    if (!contentRoot().empty() && !isInside(contentRoot(), path)) return;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        addDependency(path);  // saving it there later rebuilds the map
+        return;
+    }
+    JsonValue set;
+    if (!(endsWith(path, ".tsx") ? readTsxFile(path, set) : readJsonFile(path, set))) {
+        m.ok = false;
+        return;
+    }
+    ManifestReader sm{path};
+    if (const JsonValue* n = set.find("tilecount")) sm.toInt(*n, tileCount, 0, 20000);
+    if (!sm.ok) m.ok = false;
+}
+
 // The global id of the tile set's first tile (1 without a tile set), and its number of tiles
-// when the map says (an embedded tile set does; 20000, the engine's most, otherwise).
+// when the map or its tile set's own file says (20000, the engine's most, otherwise).
 int firstGidOf(ManifestReader& m, const JsonValue& root, int& tileCount) {
     int firstGid = 1;
     tileCount = 20000;
     if (const JsonValue* sets = root.find("tilesets"); sets && sets->isArray()) {
         if (sets->items.size() > 1) m.error(*sets, "a map uses exactly one tile set");
         if (!sets->items.empty()) {
-            m.getInt(sets->items[0], "firstgid", firstGid, 1, 1 << 30);
-            if (const JsonValue* n = sets->items[0].find("tilecount"))
+            const JsonValue& set = sets->items[0];
+            m.getInt(set, "firstgid", firstGid, 1, 1 << 30);
+            if (const JsonValue* n = set.find("tilecount"))
                 m.toInt(*n, tileCount, 0, 20000);
+            else if (const JsonValue* source = set.find("source"))
+                readExternalTileCount(m, *source, tileCount);
         }
     }
     return firstGid;

@@ -264,7 +264,7 @@ void SoundReader::begin(const Words& w) {
 // line that names the file.
 bool SoundReader::copiedWave(std::string& bytes) {
     std::string file;
-    if (!relativeTo(path, soundLine, copyFrom, file)) {
+    if (!relativeTo(path, copyLine, copyFrom, file)) {
         in.ok = false;
         return false;
     }

@@ -41,11 +41,12 @@ JsonValue container(JsonValue::Type type, int line) {
     return v;
 }
 
-// An attribute as the JSON form has it: numbers where Tiled writes numbers.
+// An attribute as the JSON form has it: numbers where Tiled writes numbers ("visible" is 0 for
+// a layer hidden in the editor).
 JsonValue attributeValue(const XMLAttribute& a, int line) {
-    static const char* const kNumeric[] = {"width", "height",    "firstgid",  "tilecount",
-                                           "x",     "y",         "offsetx",   "offsety",
-                                           "id",    "tilewidth", "tileheight"};
+    static const char* const kNumeric[] = {"width", "height",    "firstgid",   "tilecount",
+                                           "x",     "y",         "offsetx",    "offsety",
+                                           "id",    "tilewidth", "tileheight", "visible"};
     for (const char* n : kNumeric) {
         if (std::strcmp(a.Name(), n) != 0) continue;
         char* end = nullptr;
@@ -214,6 +215,19 @@ bool readTxFile(const std::string& path, JsonValue& root) {
     }
     root = container(JsonValue::Object, t->GetLineNum());
     add(root, "object", objectOf(*o));
+    return true;
+}
+
+bool readTsxFile(const std::string& path, JsonValue& root) {
+    tinyxml2::XMLDocument doc;
+    if (!parseXmlFile(path, doc)) return false;
+    const XMLElement* set = doc.FirstChildElement("tileset");
+    if (!set) {
+        diagnostics.error(path, 0, "not a Tiled tile set (no <tileset> element)");
+        return false;
+    }
+    root = container(JsonValue::Object, set->GetLineNum());
+    copyAttributes(*set, root);
     return true;
 }
 

@@ -10,3 +10,5 @@
 bool readTmxFile(const std::string& path, JsonValue& root);
 // A Tiled XML template (.tx) as the JSON form (.tj) has it: {"object": {...}}.
 bool readTxFile(const std::string& path, JsonValue& root);
+// A Tiled XML tile set (.tsx) as the JSON form (.tsj) has it: the <tileset> element's attributes.
+bool readTsxFile(const std::string& path, JsonValue& root);
