@@ -423,6 +423,7 @@ struct Player {
     bool on = false;
     bool window = false;  // shown in the SDL window, at the recorded pace
     const Backend* inner = nullptr;
+    const long* passes = nullptr;  // the game's idle passes so far
     Tape tape;
     size_t next = 0;
     int64_t presents = 0;
@@ -464,9 +465,16 @@ const char* tagName(int tag) {
     }
 }
 
+// Where the replay is, as a developer finds it again: the idle pass under way, counted as
+// --passes counts them (so --passes one less stops just before it), and the presents so far.
+std::string replayPosition() {
+    const long pass = (gPlayer.passes ? *gPlayer.passes : 0) + 1;
+    return "pass " + std::to_string(pass) + " (frame " + std::to_string(gPlayer.presents) + ")";
+}
+
 [[noreturn]] void diverge(const std::string& why) {
-    std::fprintf(stderr, "plombira: replay diverges at frame %lld: %s\n",
-                 static_cast<long long>(gPlayer.presents), why.c_str());
+    std::fprintf(stderr, "plombira: replay diverges at %s: %s\n", replayPosition().c_str(),
+                 why.c_str());
     std::fflush(stderr);
     std::_Exit(1);
 }
@@ -794,8 +802,9 @@ std::string saveTapeSnapshot() {
     return {};
 }
 
-void startReplay(const Tape& tape, bool window) {
+void startReplay(const Tape& tape, bool window, const long* passes) {
     gPlayer = Player{};
+    gPlayer.passes = passes;
     gPlayer.tape = tape;
     gPlayer.window = window;
     gPlayer.inner = window ? &windowBackend() : &kHeadlessBackend;
@@ -822,8 +831,7 @@ namespace tape {
 void takeWindowEvents() {
     shown().pumpEvents();
     if (gPlayer.window && queueHolds(MessageDestroy)) {
-        std::fprintf(stderr, "plombira: replay stopped at frame %lld\n",
-                     static_cast<long long>(gPlayer.presents));
+        std::fprintf(stderr, "plombira: replay stopped at %s\n", replayPosition().c_str());
         std::exit(0);
     }
     clearMessages();

@@ -80,7 +80,9 @@ std::string saveTapeSnapshot();
 
 // Replaces the chosen backend by one fed from `tape`.  The options stay the recorded ones (the
 // game reads them); frames go nowhere, or with `window` to the SDL window at the recorded pace.
-void startReplay(const Tape& tape, bool window);
+// `passes` is the game's count of idle passes (what --passes counts): a divergence names the
+// pass it happened in.
+void startReplay(const Tape& tape, bool window, const long* passes);
 
 bool tapeRecording();
 bool tapeReplaying();

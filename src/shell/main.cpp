@@ -277,7 +277,13 @@ int setUpReplay(const CommandLine& cl, std::string& scratchDir) {
         std::ofstream(settingsPath(), std::ios::binary) << tape.header.settings;
     }
     driverOptions = recorded.driver;
-    platform::startReplay(tape, window);
+    // --passes here stops the replay early (just before a divergence, to look at the state
+    // there); it cannot make the recorded session longer.
+    const long recordedLimit = recorded.driver.passLimit;
+    if (cl.driver.passLimit > 0 && (recordedLimit == 0 || cl.driver.passLimit < recordedLimit)) {
+        driverOptions.passLimit = cl.driver.passLimit;
+    }
+    platform::startReplay(tape, window, &driverState.idlePasses);
     return -1;
 }
 

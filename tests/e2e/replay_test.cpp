@@ -72,7 +72,7 @@ TEST_F(ReplayTest, ReplayGivesTheSameFramesAndEndState) {
     EXPECT_EQ(readFile(path("replayed.png")), readFile(path("recorded.png")));
 }
 
-TEST_F(ReplayTest, ChangedKeyDivergesAndNamesTheFrame) {
+TEST_F(ReplayTest, ChangedKeyDivergesAndNamesThePass) {
     platform::Tape t = tape();
     bool changed = false;
     for (platform::TapeRecord& r : t.records) {
@@ -87,9 +87,26 @@ TEST_F(ReplayTest, ChangedKeyDivergesAndNamesTheFrame) {
     writeFile(path("changed.tape"), platform::encodeTape(t));
     RunResult r = replay(path("changed.tape"));
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(
-        std::regex_match(r.err, std::regex("plombira: replay diverges at frame [1-9][0-9]*: "
-                                           "[^\n]+\n")))
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(
+        r.err, m,
+        std::regex("plombira: replay diverges at pass ([0-9]+) \\(frame ([0-9]+)\\): [^\n]+\n")))
+        << r.err;
+    // Right goes down in the stage, well after its first pass and its first frames.
+    const long pass = std::stol(m[1]);
+    EXPECT_GT(pass, 1);
+    EXPECT_GT(std::stol(m[2]), pass);
+
+    // --passes one less stops the replay just before that pass, where the tape still holds;
+    // --passes that many reaches the divergence.
+    r = replay(path("changed.tape"),
+               {"--passes", std::to_string(pass - 1), "--state-json", path("before.json")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(testsupport::jsonNumber(readFile(path("before.json")), "passes"), pass - 1);
+    r = replay(path("changed.tape"), {"--passes", std::to_string(pass)});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("diverges at pass " + std::to_string(pass) + " "), std::string::npos)
         << r.err;
 }
 
