@@ -152,7 +152,22 @@ TEST_F(ReplayTest, InfoTurnsTheTapeIntoAnInputThatReachesTheSameState) {
     EXPECT_TRUE(std::regex_match(lines, std::regex("\"1700 RETURN down\",\"[0-9]+ RETURN up\","
                                                    "\"7500 RIGHT down\",\"9500 RIGHT up\"")))
         << lines;
-    EXPECT_GT(testsupport::jsonNumber(info.out, "durationMs"), 9500);
+    const double durationMs = testsupport::jsonNumber(info.out, "durationMs");
+    EXPECT_GT(durationMs, 9500);
+
+    // A screen that waits for a key reads no clock, it only looks at the messages: the
+    // duration goes on to the last look.
+    platform::Tape waiting = tape();
+    ASSERT_EQ(waiting.records.front().a, platform::kTapeNoteClockStart);
+    const uint64_t start = static_cast<uint64_t>(waiting.records.front().b);
+    platform::TapeRecord look{platform::TapePeek, 0};
+    look.pump = start + static_cast<uint64_t>(durationMs + 5000) * 1000;
+    waiting.records.push_back(look);
+    writeFile(path("waiting.tape"), platform::encodeTape(waiting));
+    RunResult waited =
+        run({testsupport::toolBinary(), "replay", "info", path("waiting.tape"), "--json"});
+    ASSERT_EQ(waited.exitCode, 0) << waited.err;
+    EXPECT_EQ(testsupport::jsonNumber(waited.out, "durationMs"), durationMs + 5000) << waited.out;
 
     std::string input;
     std::regex item("\"([^\"]+)\"");
