@@ -424,6 +424,8 @@ struct Player {
     bool window = false;  // shown in the SDL window, at the recorded pace
     const Backend* inner = nullptr;
     const long* passes = nullptr;  // the game's idle passes so far
+    ReplayEnd atEnd = nullptr;     // ends the program before the game ends it
+    bool saved = false;            // the tape was saved with F9
     Tape tape;
     size_t next = 0;
     int64_t presents = 0;
@@ -476,6 +478,7 @@ std::string replayPosition() {
     std::fprintf(stderr, "plombira: replay diverges at %s: %s\n", replayPosition().c_str(),
                  why.c_str());
     std::fflush(stderr);
+    if (gPlayer.atEnd) gPlayer.atEnd(1);
     std::_Exit(1);
 }
 
@@ -484,6 +487,11 @@ const TapeRecord& take(TapeTag wanted) {
     std::vector<TapeRecord>& records = gPlayer.tape.records;
     while (gPlayer.next < records.size() && records[gPlayer.next].tag == TapeNote) ++gPlayer.next;
     if (gPlayer.next >= records.size()) {
+        if (gPlayer.saved && gPlayer.atEnd) {
+            std::fprintf(stderr, "plombira: the tape ends at %s, where it was saved\n",
+                         replayPosition().c_str());
+            gPlayer.atEnd(0);
+        }
         diverge(std::string("the tape ends where the game asks for ") + tagName(wanted));
     }
     const TapeRecord& r = records[gPlayer.next++];
@@ -792,19 +800,27 @@ std::string saveTapeSnapshot() {
         FILE* file = std::fopen(path.c_str(), "wb");
         if (!file) return {};
         const std::string head = encodeHeader(gRecorder.header);
+        // The session goes on, so the tape says that its end is where it was saved.
+        std::string tail;
+        ClockBase unused;
+        encodeRecord(tail, unused, {TapeNote, kTapeNoteSaved, 0});
         bool ok = std::fwrite(head.data(), 1, head.size(), file) == head.size();
         ok = std::fwrite(gRecorder.body.data(), 1, gRecorder.body.size(), file) ==
                  gRecorder.body.size() &&
              ok;
+        ok = std::fwrite(tail.data(), 1, tail.size(), file) == tail.size() && ok;
         ok = std::fclose(file) == 0 && ok;
         return ok ? path : std::string();
     }
     return {};
 }
 
-void startReplay(const Tape& tape, bool window, const long* passes) {
+void startReplay(const Tape& tape, bool window, const long* passes, ReplayEnd atEnd) {
     gPlayer = Player{};
     gPlayer.passes = passes;
+    gPlayer.atEnd = atEnd;
+    gPlayer.saved = !tape.records.empty() && tape.records.back().tag == TapeNote &&
+                    tape.records.back().a == kTapeNoteSaved;
     gPlayer.tape = tape;
     gPlayer.window = window;
     gPlayer.inner = window ? &windowBackend() : &kHeadlessBackend;
@@ -832,6 +848,7 @@ void takeWindowEvents() {
     shown().pumpEvents();
     if (gPlayer.window && queueHolds(MessageDestroy)) {
         std::fprintf(stderr, "plombira: replay stopped at %s\n", replayPosition().c_str());
+        if (gPlayer.atEnd) gPlayer.atEnd(0);
         std::exit(0);
     }
     clearMessages();
