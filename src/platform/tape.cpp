@@ -256,12 +256,21 @@ struct Recorder {
 
 Recorder gRecorder;
 
+// Hands the records not yet in the file to the system, whole: a session that ends without
+// closing its tape (a crash) leaves a file that ends after a record.
+void flushFile() {
+    std::fwrite(gRecorder.body.data() + gRecorder.written, 1,
+                gRecorder.body.size() - gRecorder.written, gRecorder.file);
+    std::fflush(gRecorder.file);
+    gRecorder.written = gRecorder.body.size();
+}
+
 void write(const TapeRecord& r) {
     encodeRecord(gRecorder.body, gRecorder.base, r);
-    if (gRecorder.file && gRecorder.body.size() - gRecorder.written >= 65536) {
-        std::fwrite(gRecorder.body.data() + gRecorder.written, 1,
-                    gRecorder.body.size() - gRecorder.written, gRecorder.file);
-        gRecorder.written = gRecorder.body.size();
+    // At every frame hash, about once a second: a crash loses the last second or so.
+    if (gRecorder.file &&
+        (r.tag == TapeFrameHash || gRecorder.body.size() - gRecorder.written >= 65536)) {
+        flushFile();
     }
 }
 
@@ -770,6 +779,7 @@ bool startRecording(const std::string& path, const TapeHeader& header) {
         if (!gRecorder.file) return false;
         const std::string head = encodeHeader(gRecorder.header);
         std::fwrite(head.data(), 1, head.size(), gRecorder.file);
+        std::fflush(gRecorder.file);
     }
     gRecorder.inner = &configuredBackend();
     gRecorder.on = true;
@@ -782,9 +792,7 @@ bool startRecording(const std::string& path, const TapeHeader& header) {
 void finishTape() {
     flushHeld();
     if (!gRecorder.file) return;
-    std::fwrite(gRecorder.body.data() + gRecorder.written, 1,
-                gRecorder.body.size() - gRecorder.written, gRecorder.file);
-    gRecorder.written = gRecorder.body.size();
+    flushFile();
     std::fclose(gRecorder.file);
     gRecorder.file = nullptr;
 }
