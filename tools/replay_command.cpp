@@ -1,5 +1,6 @@
 // plombira-tool replay info FILE [--json]: what a tape holds, and its key presses as an input
 // file for the headless backend, so a recorded session becomes a test.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -67,13 +68,18 @@ Summary summarise(const platform::Tape& tape) {
         s.input.push_back(std::to_string((at - start) / 1000) + " " + name +
                           (isDown ? " down" : " up"));
     };
+    // The session lasts until the last time the game read the microsecond counter or looked
+    // at its messages (a screen waiting for a key only looks).  The millisecond clock is left
+    // out: it wraps, and the counter is read around it anyway.
+    auto clockAt = [&s](uint64_t us) { s.lastClockUs = std::max(s.lastClockUs, us); };
     for (const platform::TapeRecord& r : tape.records) {
         switch (r.tag) {
             case platform::TapeCounter:
-                s.lastClockUs = static_cast<uint64_t>(r.a);
+                clockAt(static_cast<uint64_t>(r.a));
                 break;
-            case platform::TapeMillis:
-                s.lastClockUs = static_cast<uint64_t>(r.a) * 1000;
+            case platform::TapePeek:
+            case platform::TapeMessage:
+                clockAt(r.pump);
                 break;
             case platform::TapeFrameHash:
                 s.presents = r.a;
@@ -83,6 +89,7 @@ Summary summarise(const platform::Tape& tape) {
                 if (r.a == platform::kTapeNoteClockStart) start = static_cast<uint64_t>(r.b);
                 break;
             case platform::TapeKeyChange: {
+                clockAt(r.pump);
                 if (r.a < 0 || r.a > 255) break;
                 at = r.pump;
                 const bool now = (r.b & 0x8000) != 0;

@@ -256,12 +256,21 @@ struct Recorder {
 
 Recorder gRecorder;
 
+// Hands the records not yet in the file to the system, whole: a session that ends without
+// closing its tape (a crash) leaves a file that ends after a record.
+void flushFile() {
+    std::fwrite(gRecorder.body.data() + gRecorder.written, 1,
+                gRecorder.body.size() - gRecorder.written, gRecorder.file);
+    std::fflush(gRecorder.file);
+    gRecorder.written = gRecorder.body.size();
+}
+
 void write(const TapeRecord& r) {
     encodeRecord(gRecorder.body, gRecorder.base, r);
-    if (gRecorder.file && gRecorder.body.size() - gRecorder.written >= 65536) {
-        std::fwrite(gRecorder.body.data() + gRecorder.written, 1,
-                    gRecorder.body.size() - gRecorder.written, gRecorder.file);
-        gRecorder.written = gRecorder.body.size();
+    // At every frame hash, about once a second: a crash loses the last second or so.
+    if (gRecorder.file &&
+        (r.tag == TapeFrameHash || gRecorder.body.size() - gRecorder.written >= 65536)) {
+        flushFile();
     }
 }
 
@@ -423,6 +432,9 @@ struct Player {
     bool on = false;
     bool window = false;  // shown in the SDL window, at the recorded pace
     const Backend* inner = nullptr;
+    const long* passes = nullptr;  // the game's idle passes so far
+    ReplayEnd atEnd = nullptr;     // ends the program before the game ends it
+    bool saved = false;            // the tape was saved with F9
     Tape tape;
     size_t next = 0;
     int64_t presents = 0;
@@ -464,10 +476,18 @@ const char* tagName(int tag) {
     }
 }
 
+// Where the replay is, as a developer finds it again: the idle pass under way, counted as
+// --passes counts them (so --passes one less stops just before it), and the presents so far.
+std::string replayPosition() {
+    const long pass = (gPlayer.passes ? *gPlayer.passes : 0) + 1;
+    return "pass " + std::to_string(pass) + " (frame " + std::to_string(gPlayer.presents) + ")";
+}
+
 [[noreturn]] void diverge(const std::string& why) {
-    std::fprintf(stderr, "plombira: replay diverges at frame %lld: %s\n",
-                 static_cast<long long>(gPlayer.presents), why.c_str());
+    std::fprintf(stderr, "plombira: replay diverges at %s: %s\n", replayPosition().c_str(),
+                 why.c_str());
     std::fflush(stderr);
+    if (gPlayer.atEnd) gPlayer.atEnd(1);
     std::_Exit(1);
 }
 
@@ -476,6 +496,11 @@ const TapeRecord& take(TapeTag wanted) {
     std::vector<TapeRecord>& records = gPlayer.tape.records;
     while (gPlayer.next < records.size() && records[gPlayer.next].tag == TapeNote) ++gPlayer.next;
     if (gPlayer.next >= records.size()) {
+        if (gPlayer.saved && gPlayer.atEnd) {
+            std::fprintf(stderr, "plombira: the tape ends at %s, where it was saved\n",
+                         replayPosition().c_str());
+            gPlayer.atEnd(0);
+        }
         diverge(std::string("the tape ends where the game asks for ") + tagName(wanted));
     }
     const TapeRecord& r = records[gPlayer.next++];
@@ -754,6 +779,7 @@ bool startRecording(const std::string& path, const TapeHeader& header) {
         if (!gRecorder.file) return false;
         const std::string head = encodeHeader(gRecorder.header);
         std::fwrite(head.data(), 1, head.size(), gRecorder.file);
+        std::fflush(gRecorder.file);
     }
     gRecorder.inner = &configuredBackend();
     gRecorder.on = true;
@@ -766,9 +792,7 @@ bool startRecording(const std::string& path, const TapeHeader& header) {
 void finishTape() {
     flushHeld();
     if (!gRecorder.file) return;
-    std::fwrite(gRecorder.body.data() + gRecorder.written, 1,
-                gRecorder.body.size() - gRecorder.written, gRecorder.file);
-    gRecorder.written = gRecorder.body.size();
+    flushFile();
     std::fclose(gRecorder.file);
     gRecorder.file = nullptr;
 }
@@ -784,18 +808,27 @@ std::string saveTapeSnapshot() {
         FILE* file = std::fopen(path.c_str(), "wb");
         if (!file) return {};
         const std::string head = encodeHeader(gRecorder.header);
+        // The session goes on, so the tape says that its end is where it was saved.
+        std::string tail;
+        ClockBase unused;
+        encodeRecord(tail, unused, {TapeNote, kTapeNoteSaved, 0});
         bool ok = std::fwrite(head.data(), 1, head.size(), file) == head.size();
         ok = std::fwrite(gRecorder.body.data(), 1, gRecorder.body.size(), file) ==
                  gRecorder.body.size() &&
              ok;
+        ok = std::fwrite(tail.data(), 1, tail.size(), file) == tail.size() && ok;
         ok = std::fclose(file) == 0 && ok;
         return ok ? path : std::string();
     }
     return {};
 }
 
-void startReplay(const Tape& tape, bool window) {
+void startReplay(const Tape& tape, bool window, const long* passes, ReplayEnd atEnd) {
     gPlayer = Player{};
+    gPlayer.passes = passes;
+    gPlayer.atEnd = atEnd;
+    gPlayer.saved = !tape.records.empty() && tape.records.back().tag == TapeNote &&
+                    tape.records.back().a == kTapeNoteSaved;
     gPlayer.tape = tape;
     gPlayer.window = window;
     gPlayer.inner = window ? &windowBackend() : &kHeadlessBackend;
@@ -822,8 +855,8 @@ namespace tape {
 void takeWindowEvents() {
     shown().pumpEvents();
     if (gPlayer.window && queueHolds(MessageDestroy)) {
-        std::fprintf(stderr, "plombira: replay stopped at frame %lld\n",
-                     static_cast<long long>(gPlayer.presents));
+        std::fprintf(stderr, "plombira: replay stopped at %s\n", replayPosition().c_str());
+        if (gPlayer.atEnd) gPlayer.atEnd(0);
         std::exit(0);
     }
     clearMessages();

@@ -41,6 +41,7 @@ enum TapeTag : uint8_t {
 // Kinds of TapeNote.
 constexpr int kTapeNoteStage = 1;       // a stage starts; value is its number
 constexpr int kTapeNoteClockStart = 2;  // first on every tape: the microsecond clock then
+constexpr int kTapeNoteSaved = 3;       // last on a tape saved with F9: the session went on
 
 struct TapeRecord {
     TapeTag tag = TapeKey;
@@ -80,7 +81,12 @@ std::string saveTapeSnapshot();
 
 // Replaces the chosen backend by one fed from `tape`.  The options stay the recorded ones (the
 // game reads them); frames go nowhere, or with `window` to the SDL window at the recorded pace.
-void startReplay(const Tape& tape, bool window);
+// `passes` is the game's count of idle passes (what --passes counts): a divergence names the
+// pass it happened in.  `atEnd` ends the program when the replay stops before the game does,
+// with exit code 0 at the end of a tape saved with F9 (the player went on playing after it) or
+// when the window of a replay is closed, and 1 when the replay diverges.  It does not return.
+using ReplayEnd = void (*)(int code);
+void startReplay(const Tape& tape, bool window, const long* passes, ReplayEnd atEnd);
 
 bool tapeRecording();
 bool tapeReplaying();

@@ -217,6 +217,49 @@ std::string searchedDataRoot() {
     return search.root;
 }
 
+// A run asked for a file it did not get ends with this code, so a script driving the game
+// cannot take a missing or stale file for the run's result.
+constexpr int kExitWriteFailed = 3;
+
+// What a run leaves behind when the game ends.
+struct RunOutputs {
+    std::string screenshot;
+    std::string stateJson;
+    std::string scratchDir;  // a replay's copy of the recorded settings
+};
+
+RunOutputs gOutputs;
+
+void removeScratchDir() {
+    if (gOutputs.scratchDir.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(gOutputs.scratchDir, ignored);
+}
+
+// Completes the tape and writes the files asked for; the exit code, `code` when they were
+// written.
+int finishRun(int code) {
+    platform::finishTape();
+    bool written = gOutputs.screenshot.empty() || writeScreenshot(gOutputs.screenshot);
+    if (!gOutputs.stateJson.empty() &&
+        !writeStateDump(gOutputs.stateJson, driverState.idlePasses)) {
+        std::fprintf(stderr, "plombira: could not write the state dump %s\n",
+                     gOutputs.stateJson.c_str());
+        written = false;
+    }
+    removeScratchDir();
+    return written ? code : kExitWriteFailed;
+}
+
+// A replay that stops before the game does (the end of a tape saved with F9, its window
+// closed) leaves the state and the frame of that moment.  One that diverges leaves nothing
+// but its line: the game there is no longer in the recorded session.
+[[noreturn]] void endReplayEarly(int code) {
+    if (code == 0) std::exit(finishRun(0));
+    removeScratchDir();
+    std::_Exit(code);
+}
+
 // Configures the run a tape recorded, with what this command line may change about it (data,
 // config directory, a window, the outputs).  -1 to go on, else the exit code.
 int setUpReplay(const CommandLine& cl, std::string& scratchDir) {
@@ -277,7 +320,13 @@ int setUpReplay(const CommandLine& cl, std::string& scratchDir) {
         std::ofstream(settingsPath(), std::ios::binary) << tape.header.settings;
     }
     driverOptions = recorded.driver;
-    platform::startReplay(tape, window);
+    // --passes here stops the replay early (just before a divergence, to look at the state
+    // there); it cannot make the recorded session longer.
+    const long recordedLimit = recorded.driver.passLimit;
+    if (cl.driver.passLimit > 0 && (recordedLimit == 0 || cl.driver.passLimit < recordedLimit)) {
+        driverOptions.passLimit = cl.driver.passLimit;
+    }
+    platform::startReplay(tape, window, &driverState.idlePasses, endReplayEarly);
     return -1;
 }
 
@@ -297,10 +346,6 @@ int setUpRecording(const CommandLine& cl, int argc, char** argv) {
     return -1;
 }
 
-// A run asked for a file it did not get ends with this code, so a script driving the game
-// cannot take a missing or stale file for the run's result.
-constexpr int kExitWriteFailed = 3;
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -312,9 +357,10 @@ int main(int argc, char** argv) {
     if (cl.driver.stage != 0 && cl.driver.project.empty()) {
         return badUsage("--stage needs --project: the table plays its own stage numbers");
     }
-    std::string scratchDir;
+    gOutputs.screenshot = cl.screenshot;
+    gOutputs.stateJson = cl.stateJson;
     if (!cl.replay.empty()) {
-        if (int code = setUpReplay(cl, scratchDir); code >= 0) return code;
+        if (int code = setUpReplay(cl, gOutputs.scratchDir); code >= 0) return code;
     } else {
         if (!cl.dataGiven) cl.platform.dataRoot = searchedDataRoot();
         // The options file lives in the config directory, which the command line may move.
@@ -341,17 +387,5 @@ int main(int argc, char** argv) {
         }
     }
 
-    int code = gameMain();
-    platform::finishTape();
-
-    bool written = cl.screenshot.empty() || writeScreenshot(cl.screenshot);
-    if (!cl.stateJson.empty() && !writeStateDump(cl.stateJson, driverState.idlePasses)) {
-        std::fprintf(stderr, "plombira: could not write the state dump %s\n", cl.stateJson.c_str());
-        written = false;
-    }
-    if (!scratchDir.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(scratchDir, ignored);
-    }
-    return written ? code : kExitWriteFailed;
+    return finishRun(gameMain());
 }

@@ -3,6 +3,7 @@
 // turned back into an input file by the tool.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -72,7 +73,7 @@ TEST_F(ReplayTest, ReplayGivesTheSameFramesAndEndState) {
     EXPECT_EQ(readFile(path("replayed.png")), readFile(path("recorded.png")));
 }
 
-TEST_F(ReplayTest, ChangedKeyDivergesAndNamesTheFrame) {
+TEST_F(ReplayTest, ChangedKeyDivergesAndNamesThePass) {
     platform::Tape t = tape();
     bool changed = false;
     for (platform::TapeRecord& r : t.records) {
@@ -85,12 +86,80 @@ TEST_F(ReplayTest, ChangedKeyDivergesAndNamesTheFrame) {
     }
     ASSERT_TRUE(changed);
     writeFile(path("changed.tape"), platform::encodeTape(t));
-    RunResult r = replay(path("changed.tape"));
+    // The replay's scratch copy of the settings goes with it, a divergence or not.
+    std::filesystem::create_directories(path("tmp"));
+    RunResult r = run({"/usr/bin/env", "TMPDIR=" + path("tmp"), testsupport::gameBinary(),
+                       "--replay", path("changed.tape")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(
-        std::regex_match(r.err, std::regex("plombira: replay diverges at frame [1-9][0-9]*: "
-                                           "[^\n]+\n")))
+    EXPECT_TRUE(std::filesystem::is_empty(path("tmp")));
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(
+        r.err, m,
+        std::regex("plombira: replay diverges at pass ([0-9]+) \\(frame ([0-9]+)\\): [^\n]+\n")))
         << r.err;
+    // Right goes down in the stage, well after its first pass and its first frames.
+    const long pass = std::stol(m[1]);
+    EXPECT_GT(pass, 1);
+    EXPECT_GT(std::stol(m[2]), pass);
+
+    // --passes one less stops the replay just before that pass, where the tape still holds;
+    // --passes that many reaches the divergence.
+    r = replay(path("changed.tape"),
+               {"--passes", std::to_string(pass - 1), "--state-json", path("before.json")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(testsupport::jsonNumber(readFile(path("before.json")), "passes"), pass - 1);
+    r = replay(path("changed.tape"), {"--passes", std::to_string(pass)});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("diverges at pass " + std::to_string(pass) + " "), std::string::npos)
+        << r.err;
+}
+
+TEST_F(ReplayTest, ATapeSavedWithF9ReplaysToWhereItWasSaved) {
+    // F9 in the stage saves the session so far; the session goes on after it.
+    const std::string keys =
+        "1700 RETURN down\n1800 RETURN up\n7500 RIGHT down\n8000 F9 down\n8100 F9 up\n";
+    writeFile(path("f9.txt"), keys);
+    auto play = [&](const std::string& name, std::vector<std::string> extra) {
+        std::vector<std::string> argv{testsupport::gameBinary(),
+                                      "--headless",
+                                      "--data",
+                                      path("data"),
+                                      "--config-dir",
+                                      path(name),
+                                      "--input",
+                                      path("f9.txt")};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        return run(argv);
+    };
+    RunResult r = play("cfg-f9", {"--passes", "400", "--record", path("f9-session.tape")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string saved = path("cfg-f9/plombira-0001.tape");
+    EXPECT_EQ(r.err, "plombira: tape saved to " + saved + "\n");
+
+    // Its replay plays to its end and stops there, as far as the session had got: the state
+    // and the frame are those of a run stopped after the pass before.
+    r = replay(saved, {"--state-json", path("saved.json"), "--screenshot", path("saved.png")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(
+        r.err, m,
+        std::regex("plombira: the tape ends at pass ([0-9]+) \\(frame [0-9]+\\), where it was "
+                   "saved\n")))
+        << r.err;
+    const long pass = std::stol(m[1]);
+    EXPECT_GT(pass, 1);
+    EXPECT_LT(pass, 400);
+    r = play("cfg-f9-stopped", {"--passes", std::to_string(pass - 1), "--state-json",
+                                path("stopped.json"), "--screenshot", path("stopped.png")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(path("saved.json")), readFile(path("stopped.json")));
+    EXPECT_EQ(readFile(path("saved.png")), readFile(path("stopped.png")));
+
+    // The whole tape of the same session still holds to its own end.
+    r = replay(path("f9-session.tape"));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(ReplayTest, TapeFromOtherDataOrVersionIsRefusedUnlessAnyway) {
@@ -135,7 +204,22 @@ TEST_F(ReplayTest, InfoTurnsTheTapeIntoAnInputThatReachesTheSameState) {
     EXPECT_TRUE(std::regex_match(lines, std::regex("\"1700 RETURN down\",\"[0-9]+ RETURN up\","
                                                    "\"7500 RIGHT down\",\"9500 RIGHT up\"")))
         << lines;
-    EXPECT_GT(testsupport::jsonNumber(info.out, "durationMs"), 9500);
+    const double durationMs = testsupport::jsonNumber(info.out, "durationMs");
+    EXPECT_GT(durationMs, 9500);
+
+    // A screen that waits for a key reads no clock, it only looks at the messages: the
+    // duration goes on to the last look.
+    platform::Tape waiting = tape();
+    ASSERT_EQ(waiting.records.front().a, platform::kTapeNoteClockStart);
+    const uint64_t start = static_cast<uint64_t>(waiting.records.front().b);
+    platform::TapeRecord look{platform::TapePeek, 0};
+    look.pump = start + static_cast<uint64_t>(durationMs + 5000) * 1000;
+    waiting.records.push_back(look);
+    writeFile(path("waiting.tape"), platform::encodeTape(waiting));
+    RunResult waited =
+        run({testsupport::toolBinary(), "replay", "info", path("waiting.tape"), "--json"});
+    ASSERT_EQ(waited.exitCode, 0) << waited.err;
+    EXPECT_EQ(testsupport::jsonNumber(waited.out, "durationMs"), durationMs + 5000) << waited.out;
 
     std::string input;
     std::regex item("\"([^\"]+)\"");

@@ -1,12 +1,17 @@
 // The tape file: every kind of record survives a round trip, clocks that go back or wrap
-// included, and a damaged file is refused with its reason.
+// included, a damaged file is refused with its reason, and a recording that never closes its
+// file still leaves a tape.
 #include "platform/tape.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "support/support.h"
 
 namespace {
 
@@ -88,6 +93,38 @@ TEST(Tape, DamagedFilesAreRefusedWithTheirReason) {
         EXPECT_FALSE(platform::decodeTape(c.bytes, out, error)) << c.reason;
         EXPECT_EQ(error, c.reason);
     }
+}
+
+// A session that ends without closing its tape, as a crash ends it: what is in the file is a
+// tape that holds the session up to its last frame hash.
+TEST(Tape, ARecordingCutShortLeavesATapeUpToItsLastFrameHash) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("cut.tape");
+    EXPECT_EXIT(
+        {
+            platform::Options options;
+            options.headless = true;
+            platform::configure(options);
+            platform::headless::reset();
+            platform::TapeHeader header;
+            header.version = "1.2.3";
+            if (!platform::startRecording(path, header)) std::_Exit(2);
+            const std::vector<uint16_t> frame(64 * 48, 0x1234);
+            for (int i = 0; i < 2 * platform::kTapeHashInterval + 10; ++i) {
+                platform::performanceCounter();
+                platform::asyncKeyState(platform::VkRight);
+                platform::presentFrame(frame.data(), 64, 48, 128, true, true);
+            }
+            std::_Exit(0);  // no finishTape, no stdio flush
+        },
+        ::testing::ExitedWithCode(0), "");
+    Tape t;
+    std::string error;
+    ASSERT_TRUE(platform::readTapeFile(path, t, error)) << error;
+    EXPECT_EQ(t.header.version, "1.2.3");
+    ASSERT_FALSE(t.records.empty());
+    EXPECT_EQ(t.records.back().tag, platform::TapeFrameHash);
+    EXPECT_EQ(t.records.back().a, 2 * platform::kTapeHashInterval);
 }
 
 }  // namespace
