@@ -749,22 +749,32 @@ uint64_t hashDataSet(const std::string& root) {
 }
 
 uint64_t hashFrame(const uint16_t* pixels, int width, int height, int pitch) {
-    // FNV-1a over 64-bit words, four pixels at a time: a byte at a time cost a tenth of a
-    // headless pass.
-    uint64_t hash = 1469598103934665603ULL;
-    if (!pixels || width <= 0 || height <= 0) return hash;
+    // FNV-1a over 64-bit words (four pixels) in four lanes, word i of a row going to lane
+    // i % 4, so four multiplications are under way at once: one chain of them cost a
+    // twentieth of a headless pass.  A row's words past the last group of four, and its bytes
+    // past the last word, go to lane 0.  The lanes are folded into one FNV-1a at the end.
+    constexpr uint64_t kBasis = 1469598103934665603ULL, kPrime = 1099511628211ULL;
+    uint64_t lane[4] = {kBasis, kBasis, kBasis, kBasis};
+    if (!pixels || width <= 0 || height <= 0) return kBasis;
     const char* rows = reinterpret_cast<const char*>(pixels);
     const size_t rowBytes = static_cast<size_t>(width) * 2;
     for (int y = 0; y < height; ++y) {
         const char* row = rows + static_cast<size_t>(y) * pitch;
         size_t x = 0;
+        for (; x + 32 <= rowBytes; x += 32) {
+            uint64_t words[4];
+            std::memcpy(words, row + x, 32);
+            for (int i = 0; i < 4; ++i) lane[i] = (lane[i] ^ words[i]) * kPrime;
+        }
         for (; x + 8 <= rowBytes; x += 8) {
             uint64_t word;
             std::memcpy(&word, row + x, 8);
-            hash = (hash ^ word) * 1099511628211ULL;
+            lane[0] = (lane[0] ^ word) * kPrime;
         }
-        for (; x < rowBytes; ++x) hash = (hash ^ static_cast<uint8_t>(row[x])) * 1099511628211ULL;
+        for (; x < rowBytes; ++x) lane[0] = (lane[0] ^ static_cast<uint8_t>(row[x])) * kPrime;
     }
+    uint64_t hash = kBasis;
+    for (const uint64_t l : lane) hash = (hash ^ l) * kPrime;
     return hash;
 }
 

@@ -10,7 +10,7 @@
 
 namespace platform {
 
-constexpr int kTapeFormatVersion = 1;
+constexpr int kTapeFormatVersion = 2;
 constexpr int kTapeHashInterval = 60;  // a frame hash every this many presents
 
 struct TapeHeader {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -48,6 +49,42 @@ Tape sampleTape() {
     return t;
 }
 
+// The frame hash as docs/formats.md words it, written out plainly: every row of a frame of
+// odd width (whole groups of four words, words after them, bytes after those) with a pitch
+// wider than its row, whose padding must not count.
+TEST(Tape, TheFrameHashIsTheOneTheFormatDescribes) {
+    constexpr uint64_t kBasis = 1469598103934665603ULL, kPrime = 1099511628211ULL;
+    for (const int width : {1, 4, 13, 16, 21, 640}) {
+        SCOPED_TRACE(width);
+        const int height = 3, pitch = (width * 2 + 15) & ~7;
+        std::vector<uint16_t> frame(static_cast<size_t>(pitch / 2) * height, 0xFFFF);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                frame[static_cast<size_t>(y) * (pitch / 2) + x] =
+                    static_cast<uint16_t>(x * 2654435761u + y * 40503u);
+        uint64_t lane[4] = {kBasis, kBasis, kBasis, kBasis};
+        for (int y = 0; y < height; ++y) {
+            std::vector<uint8_t> row(static_cast<size_t>(width) * 2);
+            for (int x = 0; x < width; ++x) {
+                const uint16_t p = frame[static_cast<size_t>(y) * (pitch / 2) + x];
+                row[2 * x] = static_cast<uint8_t>(p);
+                row[2 * x + 1] = static_cast<uint8_t>(p >> 8);
+            }
+            const size_t words = row.size() / 8, grouped = words / 4 * 4;
+            for (size_t i = 0; i < words; ++i) {
+                uint64_t word = 0;
+                for (int b = 7; b >= 0; --b) word = (word << 8) | row[i * 8 + b];
+                uint64_t& l = lane[i < grouped ? i % 4 : 0];
+                l = (l ^ word) * kPrime;
+            }
+            for (size_t b = words * 8; b < row.size(); ++b) lane[0] = (lane[0] ^ row[b]) * kPrime;
+        }
+        uint64_t expected = kBasis;
+        for (const uint64_t l : lane) expected = (expected ^ l) * kPrime;
+        EXPECT_EQ(platform::hashFrame(frame.data(), width, height, pitch), expected);
+    }
+}
+
 TEST(Tape, EveryRecordKindRoundTrips) {
     const Tape t = sampleTape();
     Tape back;
@@ -81,7 +118,8 @@ TEST(Tape, DamagedFilesAreRefusedWithTheirReason) {
     } cases[] = {
         {"PLOMTAP", "not a tape"},
         {"NOTATAPE" + good.substr(8), "not a tape"},
-        {otherFormat, "tape format 7 is not known (this program reads 1)"},
+        {otherFormat, "tape format 7 is not known (this program reads " +
+                          std::to_string(platform::kTapeFormatVersion) + ")"},
         {good.substr(0, 19), "the tape's header is cut short"},
         {good.substr(0, 24), "the tape's header is damaged"},
         {good.substr(0, good.size() - 3), "the tape is damaged after record 13"},
