@@ -13,7 +13,6 @@
 #include "assets/images.h"
 #include "assets/sprites.h"
 #include "audio/wave.h"
-#include "platform/synth.h"
 #include "script/project.h"
 #include "support/support.h"
 
@@ -276,8 +275,13 @@ TEST_F(BundledContent, FixedSoundsAreUsableWaves) {
 // within 3 dB RMS of every other; the fixed and menu sounds between -20 and -16 dB RMS over
 // their sounding part, a few dB above the music (-21) rather than the 10 dB they once were.
 TEST_F(BundledContent, MusicAndEffectsKeepTheirLevels) {
-    if (platform::findSoundfont().empty()) GTEST_SKIP() << "no soundfont on this machine";
-    std::vector<std::string> args = {testsupport::toolBinary(), "music", "loudness", "--json"};
+    // The pieces are mastered with the soundfont the build installs; another General MIDI set
+    // voices them at other levels (FluidR3 spreads them by more than 8 dB), which says nothing
+    // about the content.
+    const std::string soundfont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    if (!testsupport::fileExists(soundfont)) GTEST_SKIP() << "no " << soundfont;
+    std::vector<std::string> args = {
+        testsupport::toolBinary(), "music", "loudness", "--soundfont", soundfont, "--json"};
     for (const char* piece :
          {"MUSIC01", "MUSIC02", "MUSIC03", "MUSIC04", "MUSIC05", "MUSIC07", "MUSIC09"})
         args.push_back(dir->file(std::string("data/music/") + piece + ".MSD"));
@@ -296,7 +300,7 @@ TEST_F(BundledContent, MusicAndEffectsKeepTheirLevels) {
         ASSERT_NE(db, std::string::npos);
         levels.emplace_back(kind, std::strtod(r.out.c_str() + db + 8, nullptr));
     }
-    ASSERT_EQ(levels.size(), args.size() - 4);
+    ASSERT_EQ(levels.size(), args.size() - 6);
     double low = 0, high = -200;
     for (size_t i = 0; i < 7; ++i) {
         EXPECT_EQ(levels[i].first, "music");
