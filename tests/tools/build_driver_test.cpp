@@ -90,14 +90,21 @@ TEST_F(BuildDriver, ARecordWhoseLinesChangedIsRebuilt) {
     }
 }
 
-TEST_F(BuildDriver, AStaleNameWithAZeroByteDoesNotRemoveTheOutputItStartsWith) {
+// A stale target's name for a file that another target builds, spelt so that it does not
+// match that target's name for it, must not remove the output just built.
+TEST_F(BuildDriver, AStaleNameForABuiltOutputDoesNotRemoveIt) {
     summary();
-    std::string state = testsupport::readFile(f.out() + "/.plombira-build");
-    state += "target\tgone.sfx\nout\tSOUND/S.WAV" + std::string(3, '\0') + "\t1\n";
-    testsupport::writeFile(f.out() + "/.plombira-build", state);
-    std::filesystem::remove(f.out() + "/SOUND/S.WAV");
-    EXPECT_EQ(summary(), "build: 1 built, 2 up to date, 0 failed\n");
-    EXPECT_EQ(f.output("SOUND/S.WAV").substr(0, 4), "RIFF");
+    const std::string good = testsupport::readFile(f.out() + "/.plombira-build");
+    const std::string names[] = {"SOUND/S.WAV" + std::string(3, '\0'), "SOUND//S.WAV",
+                                 "./SOUND/S.WAV", "SOUND/./S.WAV", "SOUND/x/../S.WAV"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        testsupport::writeFile(f.out() + "/.plombira-build",
+                               good + "target\tgone.sfx\nout\t" + name + "\t1\n");
+        std::filesystem::remove(f.out() + "/SOUND/S.WAV");
+        EXPECT_EQ(summary(), "build: 1 built, 2 up to date, 0 failed\n");
+        EXPECT_EQ(f.output("SOUND/S.WAV").substr(0, 4), "RIFF");
+    }
 }
 
 TEST_F(BuildDriver, OutputsOfRemovedSourcesAreRemoved) {

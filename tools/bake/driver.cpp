@@ -150,7 +150,9 @@ std::map<std::string, TargetState> readState(const std::string& path, const std:
         } else if (kind == "dep" && (name == kRebuildMark || isInside(contentDir, name))) {
             current->deps[name] = hash;
         } else if (kind == "out" && validOutput(outDir, name)) {
-            current->outputs[name] = hash;
+            // Kept as the build names its outputs, so "SOUND//X.WAV" or "./SOUND/X.WAV" is the
+            // SOUND/X.WAV just built, not a stale file to remove.
+            current->outputs[fs::path(name).lexically_normal().generic_string()] = hash;
         } else {
             diagnostics.warning(path, number,
                                 "'" + name + "' is outside " +
