@@ -95,8 +95,13 @@ TEST_F(BuildDriver, ARecordWhoseLinesChangedIsRebuilt) {
 TEST_F(BuildDriver, AStaleNameForABuiltOutputDoesNotRemoveIt) {
     summary();
     const std::string good = testsupport::readFile(f.out() + "/.plombira-build");
-    const std::string names[] = {"SOUND/S.WAV" + std::string(3, '\0'), "SOUND//S.WAV",
-                                 "./SOUND/S.WAV", "SOUND/./S.WAV", "SOUND/x/../S.WAV"};
+    std::filesystem::create_directory_symlink(f.out(), f.out() + "/up");  // OUT_DIR again
+    const std::string names[] = {"SOUND/S.WAV" + std::string(3, '\0'),
+                                 "SOUND//S.WAV",
+                                 "./SOUND/S.WAV",
+                                 "SOUND/./S.WAV",
+                                 "SOUND/x/../S.WAV",
+                                 "up/SOUND/S.WAV"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         testsupport::writeFile(f.out() + "/.plombira-build",

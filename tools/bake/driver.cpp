@@ -330,6 +330,14 @@ void BuildRun::build(const std::string& path, const Builder& builder) {
 void BuildRun::settleOldOutputs(const std::vector<Target>& targets,
                                 const std::map<std::string, TargetState>& oldState) {
     std::error_code ec;
+    // A stale name may reach a file this run made by another way (a link in OUT_DIR that
+    // leads back into it): that file is kept.
+    std::set<fs::path> built;
+    for (const auto& [o, target] : producer)
+        built.insert(fs::weakly_canonical(fs::path(outDir) / o, ec));
+    auto isBuiltFile = [&](const std::string& name) {
+        return built.count(fs::weakly_canonical(fs::path(outDir) / name, ec)) > 0;
+    };
     std::set<std::string> failedTargets;
     for (const auto& [path, builder] : targets)
         if (!newState.count(path)) failedTargets.insert(path);
@@ -340,7 +348,8 @@ void BuildRun::settleOldOutputs(const std::vector<Target>& targets,
             continue;
         }
         for (const auto& [o, h] : s.outputs)
-            if (!producer.count(o) && fs::remove(fs::path(outDir) / o, ec)) ++summary.removed;
+            if (!producer.count(o) && !isBuiltFile(o) && fs::remove(fs::path(outDir) / o, ec))
+                ++summary.removed;
     }
     for (auto& [target, s] : newState)
         if (failedTargets.count(target)) s.deps[kRebuildMark] = "rebuild";
