@@ -202,6 +202,18 @@ bool parseXmlFile(const std::string& path, tinyxml2::XMLDocument& doc) {
     return true;
 }
 
+// The document's top element `name`, or nullptr once reported: the file does not parse, or is
+// not a Tiled `what`.
+const XMLElement* topElement(const std::string& path, tinyxml2::XMLDocument& doc, const char* name,
+                             const char* what) {
+    if (!parseXmlFile(path, doc)) return nullptr;
+    const XMLElement* top = doc.FirstChildElement(name);
+    if (!top)
+        diagnostics.error(path, 0,
+                          std::string("not a Tiled ") + what + " (no <" + name + "> element)");
+    return top;
+}
+
 }  // namespace
 
 bool readTxFile(const std::string& path, JsonValue& root) {
@@ -220,12 +232,8 @@ bool readTxFile(const std::string& path, JsonValue& root) {
 
 bool readTsxFile(const std::string& path, JsonValue& root) {
     tinyxml2::XMLDocument doc;
-    if (!parseXmlFile(path, doc)) return false;
-    const XMLElement* set = doc.FirstChildElement("tileset");
-    if (!set) {
-        diagnostics.error(path, 0, "not a Tiled tile set (no <tileset> element)");
-        return false;
-    }
+    const XMLElement* set = topElement(path, doc, "tileset", "tile set");
+    if (!set) return false;
     root = container(JsonValue::Object, set->GetLineNum());
     copyAttributes(*set, root);
     return true;
@@ -233,12 +241,8 @@ bool readTsxFile(const std::string& path, JsonValue& root) {
 
 bool readTmxFile(const std::string& path, JsonValue& root) {
     tinyxml2::XMLDocument doc;
-    if (!parseXmlFile(path, doc)) return false;
-    const XMLElement* map = doc.FirstChildElement("map");
-    if (!map) {
-        diagnostics.error(path, 0, "not a Tiled map (no <map> element)");
-        return false;
-    }
+    const XMLElement* map = topElement(path, doc, "map", "map");
+    if (!map) return false;
     root = container(JsonValue::Object, map->GetLineNum());
     copyAttributes(*map, root);
     copyProperties(*map, root);
