@@ -793,6 +793,12 @@ def hint_prefix(stage, hint, handover):
     with the keys it holds there let go. Nothing when it loses no life (it only stalls)."""
     text = events_text(stage.base + hint)
     end = stage.pass_after(hint[-1][0]) + 60
+    restart = restart_pass(stage, text, handover, end)
+    if restart is not None:
+        # A life gained and one lost on the way leave the count of lives as it was, and every
+        # line searched from after that death would be refused: keep only what comes before it.
+        return cut_before_death(stage, hint, handover,
+                                first_pass_where(stage.game, text, handover, restart, stage.dead))
     if not stage.dead(stage.game.state(text, end)):
         # It stalls (stuck at a wall, or its keys run out): search from where it stopped
         # gaining ground.
@@ -805,7 +811,25 @@ def hint_prefix(stage, hint, handover):
         if cut <= handover:
             return [], handover
         return cut_events(hint, stage.ms_for_pass(cut)), cut
-    death = first_pass_where(stage.game, text, handover, end, stage.lost)
+    return cut_before_death(stage, hint, handover,
+                            first_pass_where(stage.game, text, handover, end, stage.lost))
+
+
+def restart_pass(stage, text, low, high):
+    """The first pass in (low, high] by which the stage had started again, or None."""
+    if once(stage, text, high):
+        return None
+    while high - low > 1:
+        mid = (low + high) // 2
+        if once(stage, text, mid):
+            low = mid
+        else:
+            high = mid
+    return high
+
+
+def cut_before_death(stage, hint, handover, death):
+    """The hint up to a little before the pass `death`, with the keys it holds there let go."""
     cut = death - BACK_OFF
     if cut <= handover:
         return [], handover
