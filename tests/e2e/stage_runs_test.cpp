@@ -166,20 +166,20 @@ INSTANTIATE_TEST_SUITE_P(Table, StageRuns, ::testing::ValuesIn(kStages), [](cons
     return "Stage" + std::to_string(info.param.stage);
 });
 
-// The recorded playthrough reaches stage 3 today: stages 1 and 2 from the title without a
-// life lost, each started once.  Stage 3 begins at pass 7113 of the run.
-TEST_F(BundledGame, ThePlaythroughGoesFromTheTitleThroughTheFirstTwoStages) {
+// The whole game from the title: every stage of the table in order without a life lost
+// (each started once), the ending left with Enter, then "exit" on the title ends the program.
+// The best stage is the last one.
+TEST_F(BundledGame, ThePlaythroughGoesFromTheTitleThroughEveryStageToTheEnding) {
     const std::string tape = dir_->file("playthrough.tape");
-    const Outcome o =
-        play({"--input", inputFile("playthrough.keys"), "--passes", "7173", "--record", tape});
-    EXPECT_EQ(o.exitCode, 0) << o.json;
-    EXPECT_EQ(jsonNumber(o.json, "stage"), 3) << o.json;
+    const Outcome o = play({"--input", inputFile("playthrough.keys"), "--record", tape});
+    EXPECT_EQ(o.exitCode, 1) << o.json;  // the title's "exit"
+    EXPECT_EQ(jsonNumber(o.json, "gameComplete"), 1) << o.json;
+    EXPECT_EQ(jsonNumber(o.json, "stage"), 8);
+    EXPECT_EQ(jsonNumber(o.json, "bestStage"), 7);
     EXPECT_EQ(jsonNumber(o.json, "gameOver"), 0);
-    EXPECT_EQ(jsonNumber(o.json, "gameComplete"), 0);
-    // Each stage was started once, in the table's order: none was lost and played again.
     auto info = run({testsupport::toolBinary(), "replay", "info", tape, "--json"});
     ASSERT_EQ(info.exitCode, 0) << info.err;
-    EXPECT_NE(info.out.find("\"stages\":[1,2,3]"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("\"stages\":[1,2,3,4,5,6,7]"), std::string::npos) << info.out;
 }
 
 // A preview plays by the rules of the stage --stage names: stage 6 starts a jump at 750,

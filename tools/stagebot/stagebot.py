@@ -969,15 +969,18 @@ def run_full(args, pool, log):
         # The ending reads keys once its wipe is in; Enter leaves it, then the title's cursor
         # goes down to "exit" and Enter ends the program, so the run stops at the ending.
         clear_ms = int(round(game.end_ms(events_text(events), last)))
+        # The title opens after the ending's closing pause and wipe (over 3 s); presses made
+        # before it opens do not count, so the cursor keys wait for it.
         tails = []
         for wait in range(4000, 20000, 250):
-            t = clear_ms + wait
-            keys = [(t, "RETURN", "down"), (t + 100, "RETURN", "up")]
-            t2 = t + 3000
-            for i in range(3):
-                keys += [(t2 + 200 * i, "DOWN", "down"), (t2 + 200 * i + 100, "DOWN", "up")]
-            keys += [(t2 + 800, "RETURN", "down"), (t2 + 900, "RETURN", "up")]
-            tails.append(keys)
+            for gap in (3000, 4500, 6000):
+                t = clear_ms + wait
+                keys = [(t, "RETURN", "down"), (t + 100, "RETURN", "up")]
+                t2 = t + gap
+                for i in range(3):
+                    keys += [(t2 + 200 * i, "DOWN", "down"), (t2 + 200 * i + 100, "DOWN", "up")]
+                keys += [(t2 + 800, "RETURN", "down"), (t2 + 900, "RETURN", "up")]
+                tails.append(keys)
 
         def ends(keys):
             # A key lost in a wipe lets the title start a new run: the pass limit stops it.
