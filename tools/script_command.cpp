@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "bake/projects.h"
+#include "bake/script_check.h"
+#include "bake/sources.h"
 #include "commands.h"
 #include "common/encoding.h"
 #include "common/json.h"
@@ -55,25 +57,20 @@ std::vector<int> sourceLines;
 // be read or converted (already reported), else the compiler's result.
 int compileFile(const std::string& path, bool utf8, CompileListing& listing) {
     std::string bytes;
-    if (!readWholeFile(path, bytes)) {
+    // A source is read as the content build reads one (its byte-order mark dropped).
+    if (!(utf8 ? readSource(path, bytes) : readWholeFile(path, bytes))) {
         std::fprintf(stderr, "%s: cannot read the file\n", path.c_str());
         return -1;
     }
     std::string text = bytes;
     sourceLines.clear();
-    if (utf8) {
-        if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-        if (!convertScript(path, bytes, text, sourceLines)) return -1;  // reported at its line
-    }
+    if (utf8 && !convertScript(path, bytes, text, sourceLines)) return -1;  // reported at its line
     clearVariables();
     return compileScript(text.c_str(), &listing);
 }
 
 int fileLine(int compiledLine) {
-    if (sourceLines.empty()) return compiledLine;
-    return compiledLine >= 1 && size_t(compiledLine) <= sourceLines.size()
-               ? sourceLines[size_t(compiledLine - 1)]
-               : 0;
+    return sourceLines.empty() ? compiledLine : sourceLineOf(sourceLines, compiledLine);
 }
 
 void printError(const std::string& path, const CompileListing& listing) {

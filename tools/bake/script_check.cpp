@@ -6,6 +6,12 @@
 #include "common/encoding.h"
 #include "script/compiler.h"
 
+int sourceLineOf(const std::vector<int>& sourceLine, int converted) {
+    return converted >= 1 && size_t(converted) <= sourceLine.size()
+               ? sourceLine[size_t(converted - 1)]
+               : 0;
+}
+
 bool checkScript(const std::string& path, const std::string& cp949,
                  const std::vector<int>& sourceLine, const std::vector<std::string>& before,
                  const std::string& caller) {
@@ -22,10 +28,8 @@ bool checkScript(const std::string& path, const std::string& cp949,
     int32_t result = compileScript(cp949.c_str(), listing.get());
     if (result == 1 && !listing->hasError) return true;
     const CompileListing::Error& e = listing->error;
-    int converted = e.sourceLine;  // line of the converted text; comments and blanks are gone
-    int line = converted >= 1 && size_t(converted) <= sourceLine.size()
-                   ? sourceLine[size_t(converted - 1)]
-                   : 0;
+    // The compiler counts lines of the converted text, where comments and blanks are gone.
+    const int line = sourceLineOf(sourceLine, e.sourceLine);
     std::string message = e.message ? cp949ToUtf8(e.message) : "the script does not compile";
     std::string text = e.line;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();

@@ -14,3 +14,6 @@
 bool checkScript(const std::string& path, const std::string& cp949,
                  const std::vector<int>& sourceLine, const std::vector<std::string>& before = {},
                  const std::string& caller = "");
+
+// The source line of line `converted` (from 1) of the converted text, or 0 when it has none.
+int sourceLineOf(const std::vector<int>& sourceLine, int converted);
