@@ -150,9 +150,7 @@ std::map<std::string, TargetState> readState(const std::string& path, const std:
         } else if (kind == "dep" && (name == kRebuildMark || isInside(contentDir, name))) {
             current->deps[name] = hash;
         } else if (kind == "out" && validOutput(outDir, name)) {
-            // Kept as the build names its outputs, so "SOUND//X.WAV" or "./SOUND/X.WAV" is the
-            // SOUND/X.WAV just built, not a stale file to remove.
-            current->outputs[fs::path(name).lexically_normal().generic_string()] = hash;
+            current->outputs[name] = hash;
         } else {
             diagnostics.warning(path, number,
                                 "'" + name + "' is outside " +
@@ -330,8 +328,8 @@ void BuildRun::build(const std::string& path, const Builder& builder) {
 void BuildRun::settleOldOutputs(const std::vector<Target>& targets,
                                 const std::map<std::string, TargetState>& oldState) {
     std::error_code ec;
-    // A stale name may reach a file this run made by another way (a link in OUT_DIR that
-    // leads back into it): that file is kept.
+    // A stale name may reach a file this run made by another way ("SOUND//X.WAV", or a link
+    // in OUT_DIR that leads back into it): that file is kept.
     std::set<fs::path> built;
     for (const auto& [o, target] : producer)
         built.insert(fs::weakly_canonical(fs::path(outDir) / o, ec));
