@@ -382,15 +382,20 @@ def search(stage, start_pass, deadline, log, resync=None):
     return best_plan, None
 
 
-def first_pass_where(game, keys_text, low, high, pred):
-    """The least pass count in (low, high] whose state satisfies pred (assumed monotone)."""
+def first_true(low, high, test):
+    """The least pass count in (low, high] for which test holds (assumed monotone)."""
     while high - low > 1:
         mid = (low + high) // 2
-        if pred(game.state(keys_text, mid)):
+        if test(mid):
             high = mid
         else:
             low = mid
     return high
+
+
+def first_pass_where(game, keys_text, low, high, pred):
+    """The least pass count in (low, high] whose state satisfies pred (assumed monotone)."""
+    return first_true(low, high, lambda q: pred(game.state(keys_text, q)))
 
 
 def handover_pass(game, keys_text, start, pool):
@@ -819,13 +824,7 @@ def restart_pass(stage, text, low, high):
     """The first pass in (low, high] by which the stage had started again, or None."""
     if once(stage, text, high):
         return None
-    while high - low > 1:
-        mid = (low + high) // 2
-        if once(stage, text, mid):
-            low = mid
-        else:
-            high = mid
-    return high
+    return first_true(low, high, lambda q: not once(stage, text, q))
 
 
 def cut_before_death(stage, hint, handover, death):
